@@ -1,0 +1,131 @@
+// The engine's control object. One instance per control placed by a container;
+// it holds the settings the player pushes in, starts and stops the stream, the
+// relay, the station lookup and the catalog download, and hands every event of
+// its worker threads to its window thread.
+//
+// Members are grouped by the folder that defines them: engine/application
+// (methods, events, lifetime), engine/stream, engine/relay, engine/finisher.
+#pragma once
+
+#include "platform/win/critical_section.h"
+#include "platform/win/types.h"
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CRelayServer;
+class CStreamSocket;
+
+using win::DWORD;
+using win::LONG;
+
+// Arguments of one event on its way to the window thread.
+struct EventPayload {
+  std::string strArtist;
+  std::string strTrack;
+  std::string strStationID;
+  std::string strStationWebPage;
+  std::string strFile;
+  std::string strGenre;
+  std::string strStationName;
+  std::string strStationURL;
+  std::string strUpdateFile;
+  LONG lBitrate = 0;
+  LONG lDurationSec = 0;
+  LONG lFileSizeBytes = 0;
+};
+
+struct TrackThread {
+  win::HANDLE hThread;
+  DWORD dwThreadId = 0;
+};
+
+class Application {
+ public:
+  Application();
+  virtual ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // ---- methods of the control's dispatch interface (engine/application) ----
+  void StartStream(const std::string& url);
+  void StopStream();
+  void SetWorkingDirectory(const std::string& directory);
+  void SetRewindCacheEnabled(LONG enabled, LONG maxRewindSpaceMB);
+  void SetOutputFormat(LONG format);
+  void RequestStationURL(const std::string& stationName, LONG bitrate);
+  void SetRecordDirectory(const std::string& directory);
+  void SetRecordEnabled(LONG enabled);
+  void CaptureCurrentTrack();
+  void AddInclusionArtist(const std::string& artist);
+  void AddExclusionArtist(const std::string& artist);
+  void ClearInclusionArtists();
+  void ClearExclusionArtists();
+  void DownloadMenuUpdate(const std::string& updateFile);
+  // GetMenuInfo keeps nothing in the object: it lives in engine/web.
+
+  // ---- event posters (engine/application): each returns when the event was
+  // fired on the window thread, dropped for want of a window, or released by
+  // a stop. Called on worker threads only.
+  void FireNewMedia(const std::string& artist, const std::string& track);
+  void FireNewStation(const std::string& stationName, const std::string& webPage, LONG bitrateKbps);
+  void FireFileCached(const std::string& file, const std::string& artist, const std::string& track,
+                      const std::string& genre, const std::string& stationName, LONG durationSec,
+                      LONG bitrateBps, LONG fileSizeBytes);
+  void FireHaveStationURL(const std::string& url);
+  void FireConnectionDropped();
+  void FireStationOffline();
+  void FireFileDeleted(const std::string& file);
+  void FireReceivingMenuUpdate();
+  void FireMenuUpdateComplete(const std::string& localPath);
+
+  // Starts a worker thread that keeps this object alive until `body` returns.
+  // Returns an empty handle when no thread could be started.
+  win::HANDLE StartWorkerThread(std::function<DWORD()> body, DWORD* threadId = nullptr);
+
+  // The folder of the engine's own in-flight files (track work files, cut and
+  // transcode temporaries): a subfolder of the working directory that only the
+  // engine writes. Empty while no working directory is set.
+  std::string EngineWorkFolder() const;
+
+  // ---- stream reading and track cutting (engine/stream) ----
+  // One connection: true when it ended because of the stop event.
+  bool ReadStream(CStreamSocket& socket);
+
+  // ---- relay ring (engine/relay), all under m_cs ----
+  void ResetRelayRing(LONG capacity);
+  void WriteRelayRing(const char* data, LONG length);
+  void ReadRelayRing(char* buffer, LONG* count);
+  void StartRelayFeed();
+  void StopRelayFeed();
+
+  // ---- artist rules (engine/finisher), under m_cs ----
+  bool IsArtistIncluded(const std::string& artist);
+  bool IsArtistExcluded(const std::string& artist);
+
+  // ---- fields (the object's one lock guards every setting and list) ----
+  win::CriticalSection m_cs;
+  std::unique_ptr<CRelayServer> m_relay;
+  LONG m_bRelayFeeding = 0;
+  win::HANDLE m_hStreamThread;
+  DWORD m_dwStreamThreadId = 0;
+  win::HANDLE m_hStopEvent;
+  std::string m_strURL;
+  std::string m_strWorkingDir;
+  std::string m_strRequestStationName;
+  std::string m_strUpdateFile;
+  LONG m_bRewindCache = 0;
+  LONG m_lMaxRewindSpaceMB = 0;
+  LONG m_lRequestBitrate = 0;
+  LONG m_bOutputMP3 = 1;
+  LONG m_bRecord = 0;
+  LONG m_bCaptureTrack = 0;
+  LONG m_bPartialTrack = 1;
+  std::string m_strRecordDir;
+  std::vector<std::string> m_aInclusionArtists;
+  std::vector<std::string> m_aExclusionArtists;
+  std::list<TrackThread> m_listTrackThreads;
+};
