@@ -7,6 +7,7 @@
 // (methods, events, lifetime), engine/stream, engine/relay, engine/finisher.
 #pragma once
 
+#include "engine/application/event_channel.h"
 #include "platform/win/critical_section.h"
 #include "platform/win/types.h"
 
@@ -22,28 +23,14 @@ class CStreamSocket;
 using win::DWORD;
 using win::LONG;
 
-// Arguments of one event on its way to the window thread.
-struct EventPayload {
-  std::string strArtist;
-  std::string strTrack;
-  std::string strStationID;
-  std::string strStationWebPage;
-  std::string strFile;
-  std::string strGenre;
-  std::string strStationName;
-  std::string strStationURL;
-  std::string strUpdateFile;
-  LONG lBitrate = 0;
-  LONG lDurationSec = 0;
-  LONG lFileSizeBytes = 0;
-};
-
 struct TrackThread {
   win::HANDLE hThread;
   DWORD dwThreadId = 0;
 };
 
-class Application {
+// Made with std::make_shared: every thread started through StartWorkerThread
+// holds a reference, so the object outlives its threads.
+class Application : public std::enable_shared_from_this<Application> {
  public:
   Application();
   virtual ~Application();
@@ -68,8 +55,9 @@ class Application {
   // GetMenuInfo keeps nothing in the object: it lives in engine/web.
 
   // ---- event posters (engine/application): each returns when the event was
-  // fired on the window thread, dropped for want of a window, or released by
-  // a stop. Called on worker threads only.
+  // fired on the window thread, dropped for want of a window, or released
+  // (the window went, or the control stopped while the event was being
+  // fired). Called on worker threads only.
   void FireNewMedia(const std::string& artist, const std::string& track);
   void FireNewStation(const std::string& stationName, const std::string& webPage, LONG bitrateKbps);
   void FireFileCached(const std::string& file, const std::string& artist, const std::string& track,
@@ -86,14 +74,46 @@ class Application {
   // Returns an empty handle when no thread could be started.
   win::HANDLE StartWorkerThread(std::function<DWORD()> body, DWORD* threadId = nullptr);
 
+  // The stop event of the stream the calling thread belongs to: the stream
+  // thread takes it here (once, at its start, or at every test) rather than
+  // reading m_hStopEvent, which a newer StartStream replaces.
+  win::HANDLE StreamStopEvent() const;
+
+  // ---- window side (engine/application), on the window's thread ----
+  // From now on events go to the window that `window` names when they are
+  // raised (none: dropped) and are fired through `fire` (OnNewStation gets the
+  // relay's port appended here).
+  void AttachEventWindow(std::function<win::HWND()> window, EventChannel::FireFunction fire);
+  // The window went: waiting posters are released, unfired events forgotten.
+  void EventWindowDestroyed();
+  // For good: later events are dropped and every waiting poster is released.
+  void DetachEventWindow();
+  // Fires the next event when `message` announces one; false otherwise.
+  bool HandleEventMessage(win::UINT message);
+  // The control goes: detach the window, stop, and join the stream and
+  // finishing threads. Station-lookup and catalog threads keep the object
+  // alive by their own reference until they end.
+  void Shutdown();
+
+  // Number of Application objects alive in the process (the library stays
+  // loaded while any exists: their threads run its code).
+  static LONG LiveObjectCount();
+
   // The folder of the engine's own in-flight files (track work files, cut and
   // transcode temporaries): a subfolder of the working directory that only the
-  // engine writes. Empty while no working directory is set.
+  // engine writes (whoever writes first creates it). Empty while no working
+  // directory is set.
   std::string EngineWorkFolder() const;
 
   // ---- stream reading and track cutting (engine/stream) ----
   // One connection: true when it ended because of the stop event.
   bool ReadStream(CStreamSocket& socket);
+  // Writes post-roll bytes into a track's work file (`*file`, -1 = none) and,
+  // once `*owed` reaches 0, closes it and hands it to a finishing thread with
+  // the settings in force now (or deletes it when nothing wants it).
+  void FeedTrackFile(const std::string& path, const std::string& track, const std::string& artist,
+                     const std::string& genre, const std::string& stationName, int* file, const char* data,
+                     LONG length, LONG* owed);
 
   // ---- relay ring (engine/relay), all under m_cs ----
   void ResetRelayRing(LONG capacity);
@@ -107,11 +127,13 @@ class Application {
   bool IsArtistExcluded(const std::string& artist);
 
   // ---- fields (the object's one lock guards every setting and list) ----
-  win::CriticalSection m_cs;
+  mutable win::CriticalSection m_cs;
   std::unique_ptr<CRelayServer> m_relay;
   LONG m_bRelayFeeding = 0;
   win::HANDLE m_hStreamThread;
   DWORD m_dwStreamThreadId = 0;
+  // Each StartStream makes a new stop event, so a stop still waiting for an
+  // older stream keeps its own event set; see StreamStopEvent.
   win::HANDLE m_hStopEvent;
   std::string m_strURL;
   std::string m_strWorkingDir;
@@ -127,5 +149,9 @@ class Application {
   std::string m_strRecordDir;
   std::vector<std::string> m_aInclusionArtists;
   std::vector<std::string> m_aExclusionArtists;
+  // Walked and changed only under m_cs: a stop may still wait for older
+  // entries while a newer stream reaps its own.
   std::list<TrackThread> m_listTrackThreads;
+  // Events on their way to the window thread (one record per event).
+  EventChannel m_events;
 };

@@ -1,0 +1,72 @@
+#include "engine/stream/stream_socket.h"
+
+#include "engine/application/wait_with_messages.h"
+#include "engine/stream/icy_header.h"
+#include "platform/win/tick.h"
+#include "platform/win/waitable.h"
+
+#include <cstring>
+
+namespace {
+
+bool LongerThan(win::DWORD since, win::DWORD limit) { return win::GetTickCount() - since > limit; }
+
+}  // namespace
+
+std::string CStreamSocket::RequestText(const std::string& path) {
+  return "GET " + path +
+         " HTTP/1.0\r\nUser-Agent: WinampMPEG/2.00\r\nIcy-MetaData:1\r\nAccept: */*\r\n\r\n";
+}
+
+bool CStreamSocket::ConnectAndRequest(const std::string& host, win::LONG port, const std::string& path) {
+  m_bHaveData = false;
+  m_dwWaitStart = 0;
+  if (!Create() || !Connect(host, port)) return false;
+  const std::string request = RequestText(path);
+  return Send(request.data(), static_cast<int>(request.size())) == static_cast<int>(request.size());
+}
+
+int CStreamSocket::ReceiveData(char* buffer, int length, const win::HANDLE& stopEvent, bool headerMode) {
+  m_hStopEvent = stopEvent;
+  const win::DWORD callStart = win::GetTickCount();
+  std::memset(buffer, 0, static_cast<size_t>(length));
+  int total = 0;
+  for (;;) {
+    const int n = Receive(buffer + total, length - total);
+    // A closed, failed or cancelled connection ends the call at once: every
+    // further receive would only give the same answer again.
+    if (n <= 0) break;
+    if (!headerMode) {
+      total = n;
+      break;
+    }
+    total += n;
+    if (LongerThan(callStart, kSilenceLimitMs)) break;
+    if (FindHeaderEnd(buffer, static_cast<size_t>(total)) != std::string::npos) break;
+    if (WaitWithMessages(m_hStopEvent, 0)) break;
+    if (total >= length) break;
+  }
+  if (total > 0) {
+    m_dwWaitStart = 0;
+    m_bHaveData = true;
+  }
+  return total;
+}
+
+bool CStreamSocket::PumpMessages() {
+  const bool goOn = net::CSocket::PumpMessages();
+  if (m_hStopEvent && win::IsSignalled(m_hStopEvent)) {
+    CancelBlockingCall();
+    return false;
+  }
+  if (!m_bHaveData) return goOn;
+  if (m_dwWaitStart == 0) {
+    m_dwWaitStart = win::GetTickCount();
+    if (m_dwWaitStart == 0) m_dwWaitStart = 1;
+  } else if (LongerThan(m_dwWaitStart, kSilenceLimitMs)) {
+    m_dwWaitStart = 0;
+    CancelBlockingCall();
+    return false;
+  }
+  return goOn;
+}

@@ -1,0 +1,63 @@
+#include "engine/web/catalog_exchange.h"
+
+#include "engine/web/catalog_reply.h"
+#include "engine/web/web_paths.h"
+#include "engine/web/web_request.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr char kUpdateFileName[] = "menuupdate.txt";
+constexpr win::DWORD kDownloadBlock = 10000;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Saves the update file block by block, one progress event per block. When
+// the local file cannot be created the blocks are still read and reported.
+void DownloadUpdateFile(Application* app, const std::string& requestPath, const std::string& localPath) {
+  auto session = OpenInternet();
+  if (!session) return;
+  auto connection = ConnectToService(*session, CatalogServiceAddress());
+  if (!connection) return;
+  auto request = SendCommonRequest(*connection, requestPath, kHttpVersion11, RequestKind::Download);
+  if (!request) return;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(localPath.c_str(), "wb"));
+  char block[kDownloadBlock];
+  win::DWORD read = 0;
+  std::size_t total = 0;
+  while (total < kDownloadLimit && request->Read(block, sizeof block, &read) && read > 0) {
+    total += read;
+    if (file) std::fwrite(block, 1, read, file.get());
+    app->FireReceivingMenuUpdate();
+  }
+}
+
+}  // namespace
+
+void GetMenuInfo(const std::string& installationId, const std::string& lastUpdate,
+                 LONG maxBitrate, std::string* updateFile, LONG* updateFileSize) {
+  auto session = OpenInternet();
+  if (!session) return;
+  auto connection = ConnectToService(*session, CatalogServiceAddress());
+  if (!connection) return;
+  std::string reply;
+  HttpGetText(*connection, MenuStatusPath(installationId, lastUpdate, maxBitrate), &reply);
+  ReadMenuStatusReply(reply, updateFile, updateFileSize);
+}
+
+DWORD MenuUpdateThreadProc(Application* app) {
+  std::string serverPath, workingDir;
+  {
+    win::Lock lock(app->m_cs);
+    serverPath = app->m_strUpdateFile;
+    workingDir = app->m_strWorkingDir;
+  }
+  const std::string localPath = workingDir + kUpdateFileName;
+  DownloadUpdateFile(app, UpdateFileRequestPath(serverPath), localPath);
+  app->FireMenuUpdateComplete(localPath);
+  return 0;
+}

@@ -1,0 +1,42 @@
+#include "engine/web/station_lookup.h"
+
+#include "engine/web/web_paths.h"
+#include "engine/web/web_request.h"
+
+namespace {
+
+// Looks the station up and fetches its playlist over one connection to the
+// directory; true with the stream address when both succeed.
+bool LookUpStreamAddress(const std::string& stationName, LONG bitrateKbps, std::string* address) {
+  auto session = OpenInternet();
+  if (!session) return false;
+  auto connection = ConnectToService(*session, DirectoryServiceAddress());
+  if (!connection) return false;
+  std::string page;
+  HttpGetText(*connection, DirectoryLookupPath(stationName), &page);
+  std::string link;
+  if (!FindStationInDirectory(page, stationName, bitrateKbps, &link)) return false;
+  std::string playlist;
+  HttpGetText(*connection, link, &playlist);
+  return FindStreamAddress(playlist, address);
+}
+
+}  // namespace
+
+DWORD StationUrlThreadProc(Application* app) {
+  std::string stationName;
+  LONG bitrateKbps = 0;
+  {
+    win::Lock lock(app->m_cs);
+    stationName = app->m_strRequestStationName;
+    bitrateKbps = app->m_lRequestBitrate;
+  }
+  std::string address;
+  // The connection is closed before the player hears the answer.
+  if (LookUpStreamAddress(stationName, bitrateKbps, &address)) {
+    app->FireHaveStationURL(address);
+  } else {
+    app->FireStationOffline();
+  }
+  return 0;
+}

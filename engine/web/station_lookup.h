@@ -1,0 +1,20 @@
+// The station lookup: a station's catalog name and bitrate become its stream
+// address through the public station directory.
+#pragma once
+
+#include "engine/application/application.h"
+
+#include <string>
+
+// Body of the station-URL thread that RequestStationURL starts. Raises exactly
+// one of OnHaveStationURL (with the stream address) or OnStationOffline.
+DWORD StationUrlThreadProc(Application* app);
+
+// Walks the directory's result page for the row of `stationName` at
+// `bitrateKbps` in MP3; true and the row's playlist link when one matches.
+bool FindStationInDirectory(const std::string& page, const std::string& stationName,
+                            LONG bitrateKbps, std::string* link);
+
+// The stream address of a playlist: from its first "http://" up to the line
+// feed after it, trimmed. False when there is none.
+bool FindStreamAddress(const std::string& playlist, std::string* address);

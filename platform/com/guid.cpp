@@ -1,0 +1,32 @@
+#include "platform/com/guid.h"
+
+#include <cstdio>
+
+namespace com {
+
+std::string GuidToString(const GUID& guid) {
+  char text[39];
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2,
+                guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
+                guid.Data4[6], guid.Data4[7]);
+  return text;
+}
+
+bool GuidFromString(std::string_view text, GUID* out) {
+  GUID parsed;
+  if (!detail::ParseGuid(text, &parsed)) return false;
+  *out = parsed;
+  return true;
+}
+
+HRESULT CLSIDFromString(std::string_view text, CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  return GuidFromString(text, clsid) ? S_OK : CO_E_CLASSSTRING;
+}
+
+HRESULT IIDFromString(std::string_view text, IID* iid) {
+  if (!iid) return E_POINTER;
+  return GuidFromString(text, iid) ? S_OK : E_INVALIDARG;
+}
+
+}  // namespace com

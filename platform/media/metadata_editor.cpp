@@ -1,0 +1,94 @@
+#include "platform/media/metadata_editor.h"
+
+#include <taglib/asffile.h>
+#include <taglib/asftag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
+
+#include <array>
+#include <fstream>
+#include <map>
+
+namespace media {
+
+namespace {
+
+// The first bytes of every ASF file: the header object's identifier.
+constexpr std::array<unsigned char, 16> kAsfHeaderId = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                                        0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+
+bool StartsLikeAsf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::array<char, kAsfHeaderId.size()> head{};
+  if (!in.read(head.data(), head.size())) return false;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (static_cast<unsigned char>(head[i]) != kAsfHeaderId[i]) return false;
+  }
+  return true;
+}
+
+const char* Id3FrameFor(const std::string& name) {
+  static const std::map<std::string, const char*> frames = {
+      {"ID3/TIT2", "TIT2"}, {"Title", "TIT2"},   {"ID3/TPE1", "TPE1"},
+      {"Author", "TPE1"},   {"WM/Genre", "TCON"}, {"WM/RadioStationName", "TRSN"},
+  };
+  auto it = frames.find(name);
+  return it == frames.end() ? nullptr : it->second;
+}
+
+TagLib::String Utf8(const std::string& text) { return TagLib::String(text, TagLib::String::UTF8); }
+
+}  // namespace
+
+struct MetadataEditor::State {
+  std::unique_ptr<TagLib::MPEG::File> mp3;
+  std::unique_ptr<TagLib::ASF::File> asf;
+};
+
+MetadataEditor::MetadataEditor() = default;
+MetadataEditor::~MetadataEditor() = default;
+
+bool MetadataEditor::Open(const std::string& path) {
+  auto state = std::make_unique<State>();
+  if (StartsLikeAsf(path)) {
+    state->asf = std::make_unique<TagLib::ASF::File>(path.c_str(), false);
+    if (!state->asf->isValid() || state->asf->readOnly()) return false;
+  } else {
+    state->mp3 = std::make_unique<TagLib::MPEG::File>(path.c_str(), false);
+    if (!state->mp3->isValid() || state->mp3->readOnly()) return false;
+  }
+  state_ = std::move(state);
+  return true;
+}
+
+bool MetadataEditor::SetAttribute(std::uint16_t stream, const std::string& name, const std::string& value) {
+  if (!state_ || stream != 0 || name.empty()) return false;
+  if (state_->asf) {
+    TagLib::ASF::Tag* tag = state_->asf->tag();
+    if (name == "Title") {
+      tag->setTitle(Utf8(value));
+    } else if (name == "Author") {
+      tag->setArtist(Utf8(value));
+    } else {
+      tag->setAttribute(Utf8(name), TagLib::ASF::Attribute(Utf8(value)));
+    }
+    return true;
+  }
+  const char* frameId = Id3FrameFor(name);
+  if (!frameId) return false;
+  TagLib::ID3v2::Tag* tag = state_->mp3->ID3v2Tag(true);
+  tag->removeFrames(frameId);
+  auto* frame = new TagLib::ID3v2::TextIdentificationFrame(frameId, TagLib::String::UTF16);
+  frame->setText(Utf8(value));
+  tag->addFrame(frame);
+  return true;
+}
+
+bool MetadataEditor::Flush() {
+  if (!state_) return false;
+  if (state_->asf) return state_->asf->save();
+  return state_->mp3->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4);
+}
+
+}  // namespace media

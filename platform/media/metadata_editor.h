@@ -1,0 +1,33 @@
+// Edits the text attributes of a finished MP3 or WMA file. Attribute names
+// are those of Windows Media files; in an MP3 file they land in ID3v2 frames:
+// "ID3/TIT2" and "Title" in TIT2, "ID3/TPE1" and "Author" in TPE1,
+// "WM/Genre" in TCON and "WM/RadioStationName" in TRSN. In a WMA file every
+// attribute is stored under its own name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace media {
+
+class MetadataEditor {
+ public:
+  MetadataEditor();
+  ~MetadataEditor();
+  MetadataEditor(const MetadataEditor&) = delete;
+  MetadataEditor& operator=(const MetadataEditor&) = delete;
+
+  bool Open(const std::string& path);
+  // Sets a text attribute of the file (stream 0). The text is UTF-8 and is
+  // stored as UTF-16. False for a name the file's format has no place for.
+  bool SetAttribute(std::uint16_t stream, const std::string& name, const std::string& value);
+  // Writes the attributes into the file.
+  bool Flush();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace media

@@ -1,0 +1,221 @@
+// HttpRequest over libcurl's multi interface, driven from the caller's thread:
+// Send and Read run the transfer only while the caller waits, and the reply
+// body waits in a small buffer between reads (the transfer pauses while that
+// buffer is full), so a slow reader never makes memory grow.
+#include "platform/net/http_transfer.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace net {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Body bytes kept between reads before the transfer pauses.
+constexpr std::size_t kPendingLimit = 64 * 1024;
+// Longest single sleep while waiting for the network.
+constexpr int kPollSliceMs = 200;
+
+}  // namespace
+
+struct HttpRequest::Transfer {
+  HttpTransferSettings settings;
+  std::string url;
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+  curl_slist* headers = nullptr;
+  curl_slist* aliases = nullptr;
+  bool added = false;
+  bool connected = false;
+  bool replyStarted = false;
+  bool finished = false;
+  CURLcode result = CURLE_OK;
+  bool paused = false;
+  std::string pending;
+  std::size_t pendingOffset = 0;
+  Clock::time_point lastByte = Clock::now();
+
+  ~Transfer() {
+    if (added) curl_multi_remove_handle(multi, easy);
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
+    curl_slist_free_all(headers);
+    curl_slist_free_all(aliases);
+  }
+
+  std::size_t Available() const { return pending.size() - pendingOffset; }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    t->lastByte = Clock::now();
+    t->replyStarted = true;  // a reply without a status line is all body
+    if (t->Available() >= kPendingLimit) {
+      t->paused = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    if (t->pendingOffset > 0 && t->pendingOffset == t->pending.size()) {
+      t->pending.clear();
+      t->pendingOffset = 0;
+    }
+    t->pending.append(data, size * count);
+    return size * count;
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    t->lastByte = Clock::now();
+    std::size_t length = size * count;
+    bool blankLine = (length == 2 && data[0] == '\r') || (length == 1 && data[0] == '\n');
+    if (blankLine) {
+      long code = 0;
+      curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+      if (code >= 200) t->replyStarted = true;  // an interim 1xx header is not the reply
+    }
+    return length;
+  }
+
+  static int OnConnected(void* self, char*, char*, int, int) {
+    auto* t = static_cast<Transfer*>(self);
+    t->connected = true;
+    t->lastByte = Clock::now();
+    return CURL_PREREQFUNC_OK;
+  }
+
+  bool Configure() {
+    easy = curl_easy_init();
+    multi = curl_multi_init();
+    if (!easy || !multi) return false;
+    aliases = curl_slist_append(nullptr, "ICY 200 OK");
+    if (!aliases) return false;
+    url = "http://" + settings.host + ":" + std::to_string(settings.port) + "/";
+    bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+              curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, settings.target.c_str()) == CURLE_OK &&
+              curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK;
+    if (!ok) return false;
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                     settings.http11 ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.agent.c_str());
+    // The session decided about the proxy; keep libcurl from reading the
+    // environment again.
+    curl_easy_setopt(easy, CURLOPT_PROXY, settings.proxy.c_str());  // "" = direct
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(easy, CURLOPT_HTTP200ALIASES, aliases);
+    curl_easy_setopt(easy, CURLOPT_HTTP09_ALLOWED, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    return true;
+  }
+
+  void Fail(CURLcode code) {
+    finished = true;
+    result = code;
+  }
+
+  void ReapMessages() {
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) Fail(msg->data.result);
+    }
+  }
+
+  // Runs the transfer until `done` holds or the transfer ends. Once connected,
+  // the server may stay silent for at most the receive timeout while we wait.
+  template <typename Done>
+  void WaitFor(Done done) {
+    const auto waitStart = Clock::now();
+    const auto receiveLimit = std::chrono::milliseconds(settings.timeouts.receiveMs);
+    while (!done() && !finished) {
+      if (paused && Available() < kPendingLimit) {
+        paused = false;
+        curl_easy_pause(easy, CURLPAUSE_CONT);
+      }
+      int running = 0;
+      if (curl_multi_perform(multi, &running) != CURLM_OK) return Fail(CURLE_RECV_ERROR);
+      ReapMessages();
+      if (done() || finished) return;
+      int sliceMs = kPollSliceMs;
+      if (connected) {
+        auto silence = Clock::now() - std::max(lastByte, waitStart);
+        if (silence >= receiveLimit) return Fail(CURLE_OPERATION_TIMEDOUT);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(receiveLimit - silence);
+        sliceMs = static_cast<int>(std::min<long long>(sliceMs, left.count() + 1));
+      }
+      curl_multi_poll(multi, nullptr, 0, sliceMs, nullptr);
+    }
+  }
+};
+
+std::unique_ptr<HttpRequest> MakeHttpRequest(const HttpTransferSettings& settings) {
+  auto transfer = std::make_unique<HttpRequest::Transfer>();
+  transfer->settings = settings;
+  if (!transfer->Configure()) return nullptr;
+  return std::unique_ptr<HttpRequest>(new HttpRequest(std::move(transfer)));
+}
+
+HttpRequest::HttpRequest(std::unique_ptr<Transfer> transfer) : transfer_(std::move(transfer)) {}
+
+HttpRequest::~HttpRequest() = default;
+
+void HttpRequest::SetTimeouts(const HttpTimeouts& timeouts) { transfer_->settings.timeouts = timeouts; }
+
+bool HttpRequest::Send(const std::string& extraHeaders) {
+  Transfer& t = *transfer_;
+  if (t.added) return false;
+  std::size_t start = 0;
+  while (start < extraHeaders.size()) {
+    std::size_t end = extraHeaders.find("\r\n", start);
+    if (end == std::string::npos) end = extraHeaders.size();
+    std::string line = extraHeaders.substr(start, end - start);
+    // A lone CR or LF inside a line would start a header of its own.
+    bool clean = line.find_first_of("\r\n") == std::string::npos;
+    if (!line.empty() && clean) {
+      curl_slist* grown = curl_slist_append(t.headers, line.c_str());
+      if (!grown) return false;
+      t.headers = grown;
+    }
+    start = end + 2;
+  }
+  curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headers);
+  const HttpTimeouts& limits = t.settings.timeouts;
+  curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectMs));
+  curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalMs));
+  if (curl_multi_add_handle(t.multi, t.easy) != CURLM_OK) return false;
+  t.added = true;
+  t.WaitFor([&t] { return t.replyStarted; });
+  return t.replyStarted;
+}
+
+bool HttpRequest::Read(char* buffer, win::DWORD toRead, win::DWORD* read) {
+  Transfer& t = *transfer_;
+  *read = 0;
+  if (!t.replyStarted) return false;
+  if (toRead == 0) return true;
+  t.WaitFor([&t] { return t.Available() > 0; });
+  std::size_t count = std::min<std::size_t>(toRead, t.Available());
+  if (count > 0) {
+    std::memcpy(buffer, t.pending.data() + t.pendingOffset, count);
+    t.pendingOffset += count;
+    *read = static_cast<win::DWORD>(count);
+    return true;
+  }
+  return t.finished && t.result == CURLE_OK;
+}
+
+long HttpRequest::StatusCode() const {
+  long code = 0;
+  if (transfer_->replyStarted) curl_easy_getinfo(transfer_->easy, CURLINFO_RESPONSE_CODE, &code);
+  return code;
+}
+
+}  // namespace net

@@ -1,0 +1,84 @@
+#include "store/files/file_helpers.h"
+
+#include "platform/shell/shell.h"
+#include "store/database/db_link.h"
+#include "store/database/store_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+bool PathExists(const QString& path) {
+  if (TrimSpaces(path).isEmpty()) return false;
+  return QFileInfo::exists(path);
+}
+
+bool FileHasData(const QString& path) {
+  if (!QFileInfo(path).isFile()) return false;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  return file.size() >= 1;
+}
+
+bool CreatePath(const QString& path) {
+  if (TrimSpaces(path).isEmpty()) return false;
+  const QStringList parts = path.split(u'/');
+  QString built;
+  qsizetype next = 1;
+  if (parts.size() >= 4 && parts[0].isEmpty() && parts[1].isEmpty()) {
+    built = QStringLiteral("//") + parts[2] + u'/' + parts[3] + u'/';
+    next = 4;
+  } else {
+    built = parts[0] + u'/';
+  }
+  if (!PathExists(built)) return false;
+  for (; next < parts.size(); ++next) {
+    if (parts[next].isEmpty()) continue;
+    built += parts[next] + u'/';
+    if (PathExists(built)) continue;
+    std::error_code error;
+    if (!fs::create_directory(fs::path(built.toStdString()), error) && error)
+      throw StoreError(QStringLiteral("Path/File access error: ") + built + QStringLiteral(" (") +
+                       QString::fromStdString(error.message()) + u')');
+  }
+  return true;
+}
+
+QString WithFinalSlash(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }
+
+QString GetSpecialFolderPath(int folder) { return TrimSpaces(shell::SpecialFolderPath(folder)); }
+
+void MakeSafeFileName(QString& text) {
+  for (QChar& c : text) {
+    for (const char16_t* unsafe = kUnsafeFileNameCharacters; *unsafe != u'\0'; ++unsafe) {
+      if (c == QChar(*unsafe)) c = u' ';
+    }
+  }
+  text = TrimSpaces(text);
+}
+
+QString MakeSafeFolderName(QString text, const QString& fallback) {
+  MakeSafeFileName(text);
+  bool onlyDots = true;
+  for (QChar c : text) onlyDots = onlyDots && c == u'.';
+  return onlyDots ? fallback : text;
+}
+
+bool SafeFileCopy(const QString& source, const QString& destination) {
+  const fs::path from(source.toStdString());
+  const fs::path to(destination.toStdString());
+  std::error_code error;
+  // copy_file refuses to copy a file onto itself, which would empty it.
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+  if (error) return false;
+  const auto sourceSize = fs::file_size(from, error);
+  if (error) return false;
+  const auto copiedSize = fs::file_size(to, error);
+  return !error && copiedSize == sourceSize;
+}

@@ -1,0 +1,43 @@
+// Plain helpers about files and folders shared by the store and the player.
+// Paths use "/" as the separator.
+#pragma once
+
+#include <QString>
+
+// True when the path, with spaces trimmed, is not empty and names an existing
+// file or folder (the untrimmed path is the one looked up). Never fails.
+bool PathExists(const QString& path);
+
+// True when the path is a file that can be opened for reading and holds at
+// least one byte. Never fails.
+bool FileHasData(const QString& path);
+
+// Creates every missing folder level below the path's root ("/" for an
+// absolute path; "//server/share/" for a path that starts with two slashes;
+// else its first part). False, and nothing created, when the root does not
+// exist or the path is empty. A folder that cannot be created fails with a
+// StoreError naming it.
+bool CreatePath(const QString& path);
+
+// The special folder's path (shell::kFolderMyMusic and friends), without a
+// final "/"; "" when there is none. Never creates the folder.
+QString GetSpecialFolderPath(int folder);
+
+// The path with a final "/" (added unless it ends in one).
+QString WithFinalSlash(const QString& path);
+
+// The characters that never appear in a file name part the program forms.
+inline constexpr char16_t kUnsafeFileNameCharacters[] = u"/\\:*?\"<>|,";
+
+// Each unsafe character becomes a space; then spaces are trimmed at both ends.
+void MakeSafeFileName(QString& text);
+
+// A folder name made from outside text (a station or an artist): the text
+// cleaned as above, or `fallback` when that leaves nothing or only dots, so the
+// name can never climb out of the folder it is put in.
+QString MakeSafeFolderName(QString text, const QString& fallback);
+
+// Copies the file, overwriting the destination. Never fails; true only when
+// the destination exists afterwards with the source's size. A file is never
+// copied onto itself.
+bool SafeFileCopy(const QString& source, const QString& destination);

@@ -1,0 +1,68 @@
+#include "store_fixture.h"
+
+#include "store/files/file_helpers.h"
+
+#include <QFileInfo>
+
+TEST_F(StoreTest, PathsThatExistAndFilesThatHoldData) {
+  WriteFile(root + "/empty", "");
+  WriteFile(root + "/one", "x");
+  const std::pair<QString, bool> exists[] = {{"", false},           {"   ", false},           {"/", true},
+                                             {root, true},          {root + "/", true},      {root + "/one", true},
+                                             {root + "/none", false}, {" " + root, false}};
+  for (const auto& [path, expected] : exists) EXPECT_EQ(PathExists(path), expected) << path.toStdString();
+
+  const std::pair<QString, bool> data[] = {
+      {root + "/one", true}, {root + "/empty", false}, {root + "/none", false}, {root, false}, {"", false}};
+  for (const auto& [path, expected] : data) EXPECT_EQ(FileHasData(path), expected) << path.toStdString();
+}
+
+TEST_F(StoreTest, CreatePathMakesEveryMissingLevel) {
+  EXPECT_TRUE(CreatePath(root + "/a//b/c/"));
+  EXPECT_TRUE(QFileInfo(root + "/a/b/c").isDir());
+  EXPECT_EQ(QDir(root + "/a").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"b"});
+  EXPECT_TRUE(CreatePath(root + "/a/b/c"));  // already there
+
+  // A root that does not exist: false, nothing made.
+  for (const QString& path : {QString(""), QString("   "), QString("//no-such-server/share/x"),
+                              QString("no-such-relative-root/x")}) {
+    EXPECT_FALSE(CreatePath(path)) << path.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists("no-such-relative-root"));
+
+  // A file in the way of a level is the caller's failure.
+  WriteFile(root + "/file", "x");
+  EXPECT_THROW(CreatePath(root + "/file/below"), StoreError);
+}
+
+TEST_F(StoreTest, SafeNamesForFilesAndFolders) {
+  const std::pair<const char*, const char*> names[] = {
+      {"a/b\\c:d*e?f\"g<h>i|j,k", "a b c d e f g h i j k"},
+      {" /\\:*?\"<>|, ", ""},
+      {"  AC/DC  ", "AC DC"},
+      {"..", ".."},
+      {"Ünïcödé: Ça va?", "Ünïcödé  Ça va"},
+  };
+  for (const auto& [text, safe] : names) {
+    QString cleaned = QString::fromUtf8(text);
+    MakeSafeFileName(cleaned);
+    EXPECT_EQ(cleaned, QString::fromUtf8(safe)) << text;
+  }
+  for (const char* climbing : {"..", ".", "", " ../ ", "/..", "...", ":"})
+    EXPECT_EQ(MakeSafeFolderName(climbing, "_Unknown Artist_"), "_Unknown Artist_") << climbing;
+  EXPECT_EQ(MakeSafeFolderName("..Dots..", "_Unknown Artist_"), "..Dots..");
+}
+
+TEST_F(StoreTest, SafeFileCopyNeverFailsAndNeverEmptiesTheSource) {
+  WriteFile(root + "/source", "new content");
+  WriteFile(root + "/target", "old content that is longer");
+  EXPECT_TRUE(SafeFileCopy(root + "/source", root + "/target"));
+  QFile target(root + "/target");
+  ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+  EXPECT_EQ(target.readAll(), "new content");
+
+  EXPECT_FALSE(SafeFileCopy(root + "/none", root + "/copy"));
+  EXPECT_FALSE(SafeFileCopy(root + "/source", root + "/no/folder/copy"));
+  EXPECT_FALSE(SafeFileCopy(root + "/source", root + "/./source"));
+  EXPECT_TRUE(FileHasData(root + "/source"));
+}
