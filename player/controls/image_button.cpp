@@ -36,25 +36,19 @@ Tooltip& ImageButton::tooltip() {
 }
 
 void ImageButton::SetImageUp(const QImage& picNew) {
-  ImageUp_ = picNew;
-  emit PropertyChanged(QStringLiteral("ImageUp"));
+  Store(ImageUp_, picNew, "ImageUp");
   RefreshImage();
 }
 
-void ImageButton::SetImageDown(const QImage& picNew) {
-  ImageDown_ = picNew;
-  emit PropertyChanged(QStringLiteral("ImageDown"));
-}
+void ImageButton::SetImageDown(const QImage& picNew) { Store(ImageDown_, picNew, "ImageDown"); }
 
 void ImageButton::SetImageDisabled(const QImage& picNew) {
-  ImageDisabled_ = picNew;
-  emit PropertyChanged(QStringLiteral("ImageDisabled"));
+  Store(ImageDisabled_, picNew, "ImageDisabled");
   RefreshImage();
 }
 
 void ImageButton::SetImageChecked(const QImage& picNew) {
-  ImageChecked_ = picNew;
-  emit PropertyChanged(QStringLiteral("ImageChecked"));
+  Store(ImageChecked_, picNew, "ImageChecked");
   RefreshImage();
 }
 
@@ -65,32 +59,27 @@ void ImageButton::SetEnabled(bool bNewValue) {
 }
 
 void ImageButton::SetChecked(bool bNewValue) {
-  Checked_ = bNewValue;
-  emit PropertyChanged(QStringLiteral("Checked"));
+  Store(Checked_, bNewValue, "Checked");
   RefreshImage();
 }
 
 void ImageButton::SetCoolTip(const QString& strNewValue) {
-  CoolTip_ = strNewValue;
-  emit PropertyChanged(QStringLiteral("CoolTip"));
+  Store(CoolTip_, strNewValue, "CoolTip");
   tooltip().SetTipText(strNewValue);
 }
 
 void ImageButton::SetCoolTipTitle(const QString& strNewValue) {
-  CoolTipTitle_ = strNewValue;
-  emit PropertyChanged(QStringLiteral("CoolTipTitle"));
+  Store(CoolTipTitle_, strNewValue, "CoolTipTitle");
   tooltip().SetTitle(strNewValue);
 }
 
 void ImageButton::SetStyle(std::int32_t styleNewValue) {
-  Style_ = styleNewValue;
-  emit PropertyChanged(QStringLiteral("Style"));
+  Store(Style_, styleNewValue, "Style");
   RefreshImage();
 }
 
 void ImageButton::SetLocked(bool bNewValue) {
-  Locked_ = bNewValue;
-  emit PropertyChanged(QStringLiteral("Locked"));
+  Store(Locked_, bNewValue, "Locked");
   RefreshImage();
 }
 

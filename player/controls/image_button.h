@@ -80,6 +80,12 @@ class ImageButton : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Stores a property's new value and announces it to the holder.
+  template <typename T>
+  void Store(T& field, const T& value, const char* key) {
+    field = value;
+    emit PropertyChanged(QLatin1String(key));
+  }
   void RefreshImage();
   void SetImage(const QImage& picture);
   bool ShowIfPresent(const QImage& picture, std::int32_t state);

@@ -44,6 +44,12 @@ void KeyOutside(QImage& image, const QPainterPath& shape) {
   }
 }
 
+QPainterPath Inset(const QPainterPath& shape, qreal width) {
+  QPainterPathStroker stroker;
+  stroker.setWidth(2 * width);
+  return shape.subtracted(stroker.createStroke(shape));
+}
+
 QLinearGradient Vertical(const QRectF& area, const QColor& top, const QColor& bottom) {
   QLinearGradient gradient(area.topLeft(), area.bottomLeft());
   gradient.setColorAt(0, top);
@@ -58,9 +64,7 @@ void RaisedSurface(QPainter& painter, const QPainterPath& shape, const QColor& t
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillPath(shape, rim);
   // The face sits just inside the rim; its upper edge catches the light.
-  QPainterPathStroker stroker;
-  stroker.setWidth(2.4);
-  const QPainterPath face = shape.subtracted(stroker.createStroke(shape));
+  const QPainterPath face = Inset(shape, 1.2);
   painter.fillPath(face, Vertical(area, top, bottom));
   QLinearGradient shine(area.topLeft(), area.bottomLeft());
   shine.setColorAt(0, QColor(255, 255, 255, 170));

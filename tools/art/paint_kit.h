@@ -24,6 +24,9 @@ QImage ClearCanvas(QSize size);
 // that the window's outline is exactly the shape.
 void KeyOutside(QImage& image, const QPainterPath& shape);
 
+// The shape less a band of the width along its edge.
+QPainterPath Inset(const QPainterPath& shape, qreal width);
+
 QLinearGradient Vertical(const QRectF& area, const QColor& top, const QColor& bottom);
 
 // A raised surface: the fill gradient, a light top edge and a dark rim.

@@ -20,9 +20,7 @@ void DrawBody(QPainter& painter) {
   const QRectF area = body.boundingRect();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillPath(body, kBodyRim);
-  QPainterPathStroker rim;
-  rim.setWidth(3);
-  const QPainterPath shell = body.subtracted(rim.createStroke(body));
+  const QPainterPath shell = Inset(body, 1.5);
   painter.fillPath(shell, Vertical(area, kBodyTop, kBodyBottom));
   // Fine brushed lines across the shell.
   painter.save();
@@ -42,9 +40,7 @@ void DrawBody(QPainter& painter) {
   painter.drawPath(shell);
   painter.restore();
   // A groove a little inside the edge, as if the shell were two parts.
-  QPainterPathStroker inset;
-  inset.setWidth(16);
-  const QPainterPath inner = shell.subtracted(inset.createStroke(shell));
+  const QPainterPath inner = Inset(shell, 8);
   painter.setPen(QPen(QColor(0, 0, 0, 90), 1));
   painter.drawPath(inner);
   painter.setPen(QPen(QColor(255, 255, 255, 28), 1));
