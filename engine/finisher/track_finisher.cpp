@@ -12,7 +12,6 @@
 
 #include <unistd.h>
 
-
 namespace {
 
 constexpr win::DWORD kSearchSeconds = 20;

@@ -29,9 +29,6 @@ class CRelayServer : public CTcpServer {
   // (16025 when it never bound one).
   win::LONG GetServerPort() const;
 
-  // The reply header every complete request gets.
-  static const std::string& ReplyHeader();
-
  protected:
   int OnAccept(const std::string& address, int port) override;
   int OnDisconnect() override;

@@ -122,16 +122,7 @@ TEST_F(AddToRewindCacheTest, CopiesAndReportsTheCachedFile) {
   const std::string cached = cacheFolder_ + "ABBA - Waterloo.mp3";
   EXPECT_EQ(audio_fixtures::ReadAll(cached), std::string(5000, 'x'));
   ASSERT_EQ(Cached().size(), 1u);
-  const EngineEvent event = Cached().front();
-  ASSERT_EQ(event.arguments.size(), 8u);
-  EXPECT_EQ(Text(event, 0), cached);
-  EXPECT_EQ(Text(event, 1), "ABBA");
-  EXPECT_EQ(Text(event, 2), "Waterloo");
-  EXPECT_EQ(Text(event, 3), "Pop");
-  EXPECT_EQ(Text(event, 4), "Radio One");
-  EXPECT_EQ(Number(event, 5), 183);
-  EXPECT_EQ(Number(event, 6), 128000);
-  EXPECT_EQ(Number(event, 7), 5000);
+  ExpectCachedTrack(Cached().front(), cached, 183, 183, 5000);
   EXPECT_TRUE(Deleted().empty());
 }
 

@@ -69,4 +69,20 @@ class FinisherTest : public ::testing::Test {
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
+// Checks an OnFileCached event of the track the tests finish: ABBA's
+// "Waterloo" (genre "Pop") from "Radio One" at 128 kbit/s.
+inline void ExpectCachedTrack(const EngineEvent& event, const std::string& path, win::LONG minSeconds,
+                              win::LONG maxSeconds, win::LONG size) {
+  ASSERT_EQ(event.arguments.size(), 8u);
+  EXPECT_EQ(Text(event, 0), path);
+  EXPECT_EQ(Text(event, 1), "ABBA");
+  EXPECT_EQ(Text(event, 2), "Waterloo");
+  EXPECT_EQ(Text(event, 3), "Pop");
+  EXPECT_EQ(Text(event, 4), "Radio One");
+  EXPECT_GE(Number(event, 5), minSeconds);
+  EXPECT_LE(Number(event, 5), maxSeconds);
+  EXPECT_EQ(Number(event, 6), 128000);
+  EXPECT_EQ(Number(event, 7), size);
+}
+
 }  // namespace finisher_test

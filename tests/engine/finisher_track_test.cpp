@@ -71,15 +71,7 @@ TEST_F(TrackFinisherTest, CutsTagsCachesAndRecordsAnMp3) {
   const std::string cached = cacheFolder_ + "ABBA - Waterloo.mp3";
   ASSERT_EQ(Cached().size(), 1u);
   const EngineEvent event = Cached().front();
-  EXPECT_EQ(Text(event, 0), cached);
-  EXPECT_EQ(Text(event, 1), "ABBA");
-  EXPECT_EQ(Text(event, 2), "Waterloo");
-  EXPECT_EQ(Text(event, 3), "Pop");
-  EXPECT_EQ(Text(event, 4), "Radio One");
-  EXPECT_GE(Number(event, 5), 30);
-  EXPECT_LE(Number(event, 5), 31);
-  EXPECT_EQ(Number(event, 6), 128000);
-  EXPECT_EQ(Number(event, 7), static_cast<win::LONG>(std::filesystem::file_size(cached)));
+  ExpectCachedTrack(event, cached, 30, 31, static_cast<win::LONG>(std::filesystem::file_size(cached)));
   EXPECT_TRUE(Deleted().empty());
 
   auto probed = ProbeFields(cached, "format=duration:format_tags=title,artist,genre,TRSN");
@@ -100,7 +92,7 @@ TEST_F(TrackFinisherTest, TranscodesToWmaAndCachesIt) {
   EXPECT_TRUE(stream_test::FilesIn(workFolder_).empty());
   const std::string cached = cacheFolder_ + "ABBA - Waterloo.wma";
   ASSERT_EQ(Cached().size(), 1u);
-  EXPECT_EQ(Text(Cached().front(), 0), cached);
+  ExpectCachedTrack(Cached().front(), cached, 30, 31, static_cast<win::LONG>(std::filesystem::file_size(cached)));
   const win::LONG seconds = Number(Cached().front(), 5);
   auto probed = ProbeFields(cached, "stream=codec_name,sample_rate:format=duration:format_tags=title");
   EXPECT_EQ(probed["codec_name"], "wmav2");
