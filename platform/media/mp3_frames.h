@@ -1,6 +1,7 @@
 // Walks the MPEG audio frames of a file in order and tells where each lies:
 // its byte offset in the file and its length. Bytes before the first frame
-// (a frame cut in half at the start of the file) are passed over.
+// (a frame cut in half at the start of the file) are passed over, and so is
+// a frame cut short at its end.
 #pragma once
 
 #include <cstdint>

@@ -135,14 +135,17 @@ TEST_F(SyncReaderTest, RangesHoldTheBuffersThatStartInsideThem) {
   EXPECT_FALSE(reader.SetRange(0, -1));
 }
 
-TEST_F(SyncReaderTest, PassesOverAHalfFrameAtTheStartOfTheFile) {
-  // A work file begins wherever the stream was cut, usually inside a frame.
+// A work file begins and ends wherever the stream was cut, usually inside a
+// frame: only the whole frames between are read.
+TEST_F(SyncReaderTest, PassesOverHalfFramesAtBothEnds) {
   const std::string whole = ReadAll(path_);
   const std::string cut = folder_ + "cut.mp3";
-  std::ofstream(cut, std::ios::binary) << whole.substr(1000);
-  const std::vector<ProbedFrame> probed = ProbeFrames(cut);
+  std::ofstream(cut, std::ios::binary) << whole.substr(1000, whole.size() - 1200);
+  std::vector<ProbedFrame> probed = ProbeFrames(cut);
   ASSERT_FALSE(probed.empty());
   ASSERT_GT(probed.front().offset, 0);
+  ASSERT_LT(probed.back().length, probed.front().length);  // ffprobe lists the half frame at the end too
+  probed.pop_back();
 
   media::Mp3FrameReader frames;
   ASSERT_TRUE(frames.Open(cut));
