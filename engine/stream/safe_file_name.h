@@ -3,12 +3,11 @@
 // all use it, so the same track gets the same name everywhere.
 #pragma once
 
+#include "platform/shell/safe_file_name.h"
+
 #include <cstddef>
 #include <string>
 
-// Each of / \ : * ? " < > | and , becomes a blank; then white space is
-// trimmed from both ends of the whole text.
-void MakeSafeFileName(std::string& text);
 
 // The first `count` characters of a UTF-8 text. A character is a byte and the
 // continuation bytes behind it (at most three), so a cut never splits a

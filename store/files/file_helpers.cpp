@@ -1,5 +1,6 @@
 #include "store/files/file_helpers.h"
 
+#include "platform/shell/safe_file_name.h"
 #include "platform/shell/shell.h"
 #include "store/database/db_link.h"
 #include "store/database/store_error.h"
@@ -55,19 +56,14 @@ QString WithFinalSlash(const QString& path) { return path.endsWith(u'/') ? path 
 QString GetSpecialFolderPath(int folder) { return TrimSpaces(shell::SpecialFolderPath(folder)); }
 
 void MakeSafeFileName(QString& text) {
-  for (QChar& c : text) {
-    for (const char16_t* unsafe = kUnsafeFileNameCharacters; *unsafe != u'\0'; ++unsafe) {
-      if (c == QChar(*unsafe)) c = u' ';
-    }
-  }
-  text = TrimSpaces(text);
+  std::string name = text.toStdString();
+  MakeSafeFileName(name);
+  text = QString::fromStdString(name);
 }
 
 QString MakeSafeFolderName(QString text, const QString& fallback) {
   MakeSafeFileName(text);
-  bool onlyDots = true;
-  for (QChar c : text) onlyDots = onlyDots && c == u'.';
-  return onlyDots ? fallback : text;
+  return IsOnlyDots(text.toStdString()) ? fallback : text;
 }
 
 bool SafeFileCopy(const QString& source, const QString& destination) {

@@ -26,10 +26,7 @@ QString GetSpecialFolderPath(int folder);
 // The path with a final "/" (added unless it ends in one).
 QString WithFinalSlash(const QString& path);
 
-// The characters that never appear in a file name part the program forms.
-inline constexpr char16_t kUnsafeFileNameCharacters[] = u"/\\:*?\"<>|,";
-
-// Each unsafe character becomes a space; then spaces are trimmed at both ends.
+// The engine's own file-name rule (platform/shell/safe_file_name.h) on a QString.
 void MakeSafeFileName(QString& text);
 
 // A folder name made from outside text (a station or an artist): the text
