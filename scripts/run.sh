@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The program's main job. Until the player window exists this registers the
-# engine library (when it has been built) and says what is there to run.
+# The program's main job: register the engine library in the per-user component
+# registry, then start the player. Until the player window exists, it stops
+# after the registration and says so.
 set -euo pipefail
 build=${1:-build}
+"$build/regsvr" "$build/libTolvarineStream.so"
 if [ -x "$build/tolvarine" ]; then
-  [ -x "$build/regsvr" ] && [ -f "$build/libTolvarineStream.so" ] && "$build/regsvr" "$build/libTolvarineStream.so"
   exec "$build/tolvarine" "${@:2}"
 fi
-echo "The player program is not built yet: this build holds the platform layers and their tests."
+echo "The engine is registered. The player window is not built yet, so there is nothing more to start."
