@@ -51,8 +51,11 @@ bool MeasureTrack(const std::string& file, SourceProperties* source, CutPoints* 
   std::int64_t time = 0;
   if (!FindQuietestPoint(reader, 0, kSearchSeconds, source->bitsPerSample, &time)) return false;
   cut->startMs = static_cast<win::LONG>(time / media::kUnitsPerMillisecond);
-  if (!FindQuietestPoint(reader, source->durationSeconds - kSearchSeconds, kSearchSeconds, source->bitsPerSample,
-                         &time)) {
+  // A file shorter than the search stretch is searched from its start: the
+  // unsigned difference would wrap to a start far past the end.
+  const win::DWORD endSearchStart =
+      source->durationSeconds > kSearchSeconds ? source->durationSeconds - kSearchSeconds : 0;
+  if (!FindQuietestPoint(reader, endSearchStart, kSearchSeconds, source->bitsPerSample, &time)) {
     return false;
   }
   cut->endMs = static_cast<win::LONG>(time / media::kUnitsPerMillisecond);
@@ -72,6 +75,15 @@ win::DWORD FinishTrack(const TrackJob& job) {
   CutPoints cut;
   if (!MeasureTrack(file, &source, &cut)) return 1;
 
+  // Twenty-second rule: a track that keeps less is neither cached nor
+  // recorded. Judged before converting, so that a cut whose end lies before
+  // its start never reaches the converter and leaves no half-made file.
+  const win::LONG keptSeconds = (cut.endMs - cut.startMs) / 1000;
+  if (keptSeconds < kShortestKeptSeconds) {
+    ::unlink(file.c_str());
+    return 0;
+  }
+
   const bool converted =
       job.bOutputMP3 != 0
           ? TrimMp3File(file, job.strTrack, job.strArtist, job.strGenre, job.strStationName, source.bitrate,
@@ -79,12 +91,6 @@ win::DWORD FinishTrack(const TrackJob& job) {
           : TranscodeToWma(file, job.strTrack, job.strArtist, job.strGenre, job.strStationName, source.bitrate,
                            cut.startMs, cut.endMs, source.channels, source.sampleRate, source.bitsPerSample);
   if (!converted) return 1;
-
-  const win::LONG keptSeconds = (cut.endMs - cut.startMs) / 1000;
-  if (keptSeconds < kShortestKeptSeconds) {
-    ::unlink(file.c_str());
-    return 0;
-  }
 
   Application& owner = *job.pOwner;
   if (job.bRewindCache != 0 &&

@@ -20,6 +20,8 @@ class TrackFinisherTest : public FinisherTest {
     MakeMp3(masters_ + "long.mp3", {{7.0, 440}, {0.6, 0}, {30.4, 660}, {0.6, 0}, {7.4, 440}});
     // Silences at 9.0-9.6 s and 28.0-28.6 s of 40 s: under 20 s are kept.
     MakeMp3(masters_ + "short.mp3", {{9.0, 440}, {0.6, 0}, {18.4, 660}, {0.6, 0}, {11.4, 440}});
+    // Shorter than one search stretch, as a stop soon after a title change leaves it.
+    MakeMp3(masters_ + "tiny.mp3", {{10.0, 440}, {0.6, 0}, {5.4, 660}});
   }
 
   // A work file as the stream leaves it: in the work folder, in use.
@@ -157,9 +159,10 @@ TEST_F(TrackFinisherTest, DeletesAnUnwantedTrackUnread) {
 }
 
 TEST_F(TrackFinisherTest, DropsATrackWhoseKeptPartIsUnderTwentySeconds) {
+  for (const char* master : {"short.mp3", "tiny.mp3"})
   for (win::LONG mp3 : {1, 0}) {
-    SCOPED_TRACE(mp3 ? "MP3" : "WMA");
-    TrackJob job = Job(PlaceWorkFile("short.mp3"));
+    SCOPED_TRACE(std::string(master) + (mp3 ? " MP3" : " WMA"));
+    TrackJob job = Job(PlaceWorkFile(master));
     job.bOutputMP3 = mp3;
     job.bRecord = 1;
     ASSERT_EQ(Finish(job), 0u);

@@ -1,6 +1,7 @@
 // Programs a test starts (servers, source clients, media clients): each is
 // started here with its output in a log file, and stopped by its own pid,
-// also by the destructor when a test ends half-way.
+// also by the destructor when a test ends half-way. A program also ends when
+// the thread that started it ends (the test died before it could stop it).
 #pragma once
 
 #include <sys/types.h>
@@ -19,7 +20,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // Starts argv[0] (searched on PATH) with standard output and error
-  // appended to `logFile`. False when it could not be started.
+  // appended to `logFile`. False when it could not be started; a program
+  // that is not there ends at once with exit code 127.
   bool Start(const std::vector<std::string>& argv, const std::string& logFile);
 
   // True while the program runs (a program that ended is reaped here).
@@ -47,8 +49,5 @@ bool HaveProgram(const std::string& name);
 // Runs a program to its end with its output in `logFile`; true when it
 // exited with 0 within `timeoutMs`.
 bool RunProgram(const std::vector<std::string>& argv, const std::string& logFile, int timeoutMs = 60000);
-
-// A loopback port that nothing listens on just now.
-int FreeLoopbackPort();
 
 }  // namespace e2e

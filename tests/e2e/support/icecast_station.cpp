@@ -1,17 +1,16 @@
 #include "tests/e2e/support/icecast_station.h"
 
+#include "tests/e2e/support/loopback_http.h"
 #include "tests/e2e/support/wait_until.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace e2e {
 
@@ -36,7 +35,6 @@ IcecastStation::IcecastStation() {
   // must reach its folder.
   char pattern[] = "/tmp/tolvarine-e2e-station-XXXXXX";
   folder_ = ::mkdtemp(pattern);
-  port_ = FreeLoopbackPort();
 }
 
 IcecastStation::~IcecastStation() {
@@ -59,7 +57,7 @@ bool IcecastStation::MakeTracks(const std::string& playlist, const std::vector<T
       tone.insert(tone.end(), {"-af", "adelay=" + std::to_string(static_cast<int>(silenceSeconds * 1000)) +
                                           ",apad=pad_dur=" + Seconds(silenceSeconds)});
     }
-    tone.insert(tone.end(), {"-ac", "1", "-ar", "44100", base + ".wav"});
+    tone.insert(tone.end(), {"-ac", "2", "-ar", "44100", base + ".wav"});
     if (!RunProgram(tone, log) ||
         !RunProgram({"lame", "--quiet", "-b", std::to_string(kBitrateKbps), "--tt", titles[i].track, "--ta",
                      titles[i].artist, base + ".wav", base + ".mp3"},
@@ -73,6 +71,19 @@ bool IcecastStation::MakeTracks(const std::string& playlist, const std::vector<T
 }
 
 bool IcecastStation::StartServer() {
+  // A port found free may be taken by another test before the server binds
+  // it; a first start then tries another one. A restart keeps its port, which
+  // the station's listeners know.
+  const bool restart = port_ != 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!restart) port_ = FreeLoopbackPort();
+    if (StartServerOnPort()) return true;
+    server_.Stop();
+  }
+  return false;
+}
+
+bool IcecastStation::StartServerOnPort() {
   WriteServerConfig();
   std::vector<std::string> argv = {"icecast2", "-c", folder_ + "/icecast.xml"};
   if (::geteuid() == 0) {
@@ -80,10 +91,12 @@ bool IcecastStation::StartServer() {
     if (nobody == nullptr) return false;
     GiveFolderTo(nobody->pw_uid, nobody->pw_gid);
     argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
-                               "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
+                               "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--pdeathsig", "keep"});
   }
   if (!server_.Start(argv, folder_ + "/server.out")) return false;
-  return WaitUntil([&] { return !StatusLine(port_, "/").empty(); }, kStartPatienceMs);
+  // A server that could not bind its port ends at once.
+  return WaitUntil([&] { return !StatusLine(port_, "/").empty() || !server_.Running(); }, kStartPatienceMs) &&
+         server_.Running();
 }
 
 bool IcecastStation::StartSource(const std::string& playlist) {
@@ -107,6 +120,16 @@ bool IcecastStation::StartSource(const std::string& playlist) {
 
 bool IcecastStation::MountGone() const { return StatusLine(port_, "/live").find(" 200") == std::string::npos; }
 
+std::string IcecastStation::Diagnostics() const {
+  std::string text;
+  for (const char* log : {"/server.out", "/log/error.log", "/source.out"}) {
+    std::ifstream in(folder_ + log);
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    text += std::string("--- ") + (log + 1) + "\n" + content.substr(content.size() > 2000 ? content.size() - 2000 : 0);
+  }
+  return text;
+}
+
 void IcecastStation::WriteServerConfig() {
   std::filesystem::create_directories(folder_ + "/log");
   std::ofstream out(folder_ + "/icecast.xml");
@@ -128,27 +151,6 @@ void IcecastStation::GiveFolderTo(unsigned user, unsigned group) {
     [[maybe_unused]] const int changed = ::chown(entry.path().c_str(), user, group);
   }
   [[maybe_unused]] const int changed = ::chown(folder_.c_str(), user, group);
-}
-
-std::string StatusLine(int port, const std::string& path) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string reply;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    char buffer[256];
-    while (reply.find("\r\n") == std::string::npos) {
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      reply.append(buffer, static_cast<size_t>(n));
-    }
-  }
-  ::close(fd);
-  return reply.substr(0, reply.find("\r\n"));
 }
 
 }  // namespace e2e

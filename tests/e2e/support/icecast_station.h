@@ -36,16 +36,17 @@ class IcecastStation {
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/live"; }
   const std::string& Folder() const { return folder_; }
 
-  // Makes one MP3 file per title for the playlist `playlist`, as many seconds
-  // long as its `seconds` entry, tagged with the title: a tone of its own
-  // with `silenceSeconds` of silence before and after it, so that two tracks
-  // in a row are parted by twice that silence.
+  // Makes one MP3 file (stereo, 44.1 kHz) per title for the playlist
+  // `playlist`, as many seconds long as its `seconds` entry, tagged with the
+  // title: a tone of its own with `silenceSeconds` of silence before and
+  // after it, so that two tracks in a row are parted by twice that silence.
   bool MakeTracks(const std::string& playlist, const std::vector<Title>& titles, const std::vector<int>& seconds,
                   double silenceSeconds = 0);
 
   // Starts the server (as an unprivileged user when run as root: icecast2
-  // refuses to run as root) and waits until it answers. Can be called again
-  // after the server was stopped or killed; it takes the same port.
+  // refuses to run as root) on a free port and waits until it answers. Can
+  // be called again after the server was stopped or killed; it takes the
+  // same port. Port and Url are known from the first start on.
   bool StartServer();
   void StopServer() { server_.Stop(); }
   // Ends the server at once (SIGKILL): its listeners and its source see
@@ -58,7 +59,11 @@ class IcecastStation {
   void StopSource() { source_.Stop(); }
   bool MountGone() const;
 
+  // What the server and the source said (for a failure message).
+  std::string Diagnostics() const;
+
  private:
+  bool StartServerOnPort();
   void WriteServerConfig();
   void GiveFolderTo(unsigned user, unsigned group);
 
@@ -67,9 +72,5 @@ class IcecastStation {
   ChildProcess server_;
   ChildProcess source_;
 };
-
-// The status line of a plain request for `path` on 127.0.0.1:port, or empty
-// when none came.
-std::string StatusLine(int port, const std::string& path);
 
 }  // namespace e2e

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace e2e {
 
@@ -57,14 +56,37 @@ std::vector<std::string> LocalService::RequestLines() const {
 
 std::string SampleStationsFile() { return SourceDir() + "/tools/directory_service/sample_stations.tsv"; }
 
-bool StartDirectoryService(LocalService& service, const std::string& streamUrl, const std::string& folder) {
-  return service.Start("directory_service/directory_service.py",
-                       {"--stations", SampleStationsFile(), "--stream-url", streamUrl}, folder);
+bool WriteStationsFile(const std::string& path, int extra) {
+  std::ifstream sample(SampleStationsFile());
+  std::ofstream out(path);
+  out << sample.rdbuf();
+  for (int i = 1; i <= extra; ++i) {
+    out << "Generated Station " << i << "\t" << (i % 2 ? 128 : 56) << "\tGenre " << i % 7 << "\tSub-genre " << i % 5
+        << "\n";
+  }
+  return static_cast<bool>(out);
 }
 
-bool StartCatalogService(LocalService& service, const std::string& folder) {
-  return service.Start("catalog_service/catalog_service.py", {"--stations", SampleStationsFile(), "--always-announce"},
+bool StartDirectoryService(LocalService& service, const std::string& stationsFile, const std::string& streamUrl,
+                           const std::string& folder) {
+  return service.Start("directory_service/directory_service.py", {"--stations", stationsFile, "--stream-url", streamUrl},
                        folder);
+}
+
+bool StartCatalogService(LocalService& service, const std::string& stationsFile, const std::string& folder) {
+  return service.Start("catalog_service/catalog_service.py", {"--stations", stationsFile, "--always-announce"},
+                       folder);
+}
+
+bool RunServices::Start(const std::string& streamUrl, const std::string& folder) {
+  stationsFile = folder + "/stations.tsv";
+  if (!WriteStationsFile(stationsFile, 600) || !StartDirectoryService(directory, stationsFile, streamUrl, folder) ||
+      !StartCatalogService(catalog, stationsFile, folder)) {
+    return false;
+  }
+  ::setenv("TOLVARINE_DIRECTORY_HOST", directory.HostAndPort().c_str(), 1);
+  ::setenv("TOLVARINE_CATALOG_HOST", catalog.HostAndPort().c_str(), 1);
+  return true;
 }
 
 }  // namespace e2e

@@ -30,10 +30,33 @@ class LocalService {
 
 // The sample stations file the two services read.
 std::string SampleStationsFile();
+// Writes a stations file: the sample's stations and `extra` more, so that
+// the catalog update made from it is as large as a real one.
+bool WriteStationsFile(const std::string& path, int extra);
 
-// The directory, answering every station of the sample file with `streamUrl`.
-bool StartDirectoryService(LocalService& service, const std::string& streamUrl, const std::string& folder);
-// The catalog service, announcing its update file whatever date it is asked about.
-bool StartCatalogService(LocalService& service, const std::string& folder);
+// The directory, answering every station of `stationsFile` with `streamUrl`.
+bool StartDirectoryService(LocalService& service, const std::string& stationsFile, const std::string& streamUrl,
+                           const std::string& folder);
+// The catalog service, announcing an update made from `stationsFile`
+// whatever date it is asked about.
+bool StartCatalogService(LocalService& service, const std::string& stationsFile, const std::string& folder);
+
+// A station of the sample file, as the user picks it: a name with blanks
+// and an ampersand, which travel to the directory as a query value.
+constexpr const char* kPickedStationName = "Night Owl Jazz & Blues";
+constexpr int kPickedStationKbps = 128;
+
+// The directory and the catalog service of a run, made from a stations
+// file with a few hundred stations (a catalog update of several blocks),
+// and the engine pointed at both.
+struct RunServices {
+  LocalService directory;
+  LocalService catalog;
+  std::string stationsFile;
+
+  // Every station of the directory streams from `streamUrl`.
+  bool Start(const std::string& streamUrl, const std::string& folder);
+};
+
 
 }  // namespace e2e

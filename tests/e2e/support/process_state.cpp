@@ -1,0 +1,49 @@
+#include "tests/e2e/support/process_state.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+int ThreadCount() {
+  int count = 0;
+  std::error_code error;
+  for (fs::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error)) ++count;
+  return count;
+}
+
+std::vector<std::string> OpenFilesUnder(const std::string& folder) {
+  const std::string root = fs::weakly_canonical(folder).string() + "/";
+  std::vector<std::string> open;
+  std::error_code error;
+  for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error)) {
+    std::error_code linkError;
+    const std::string target = fs::read_symlink(it->path(), linkError).string();
+    if (!linkError && target.rfind(root, 0) == 0) open.push_back(target);
+  }
+  return open;
+}
+
+std::int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::int64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_directory()) files.push_back(fs::relative(it->path(), folder).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace e2e

@@ -1,0 +1,20 @@
+// What the process holds, read from /proc: its threads, the files it has
+// open, its resident memory; and what a folder holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+int ThreadCount();
+// Paths of the files the process has open somewhere under `folder`.
+std::vector<std::string> OpenFilesUnder(const std::string& folder);
+std::int64_t ResidentBytes();
+
+// Paths (relative to `folder`) of every file below it; none when it does
+// not exist.
+std::vector<std::string> FilesBelow(const std::string& folder);
+
+}  // namespace e2e

@@ -1,0 +1,133 @@
+// An hour of broadcast through the whole engine, sent sixty times faster
+// than real time: sixty tracks of a minute, each cut, finished, cached into a
+// cache whose small limit keeps deleting, some recorded, the relay played
+// all along. The process's resident memory, sampled as the tracks go by,
+// must be no larger in the last part of the hour than in its early part.
+#include "engine/application/application_interface.h"
+#include "tests/e2e/support/engine_run.h"
+#include "tests/e2e/support/fast_station.h"
+#include "tests/e2e/support/local_services.h"
+#include "tests/e2e/support/process_state.h"
+#include "tests/e2e/support/run_checks.h"
+#include "tests/e2e/support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+using namespace tolvarine_stream;
+
+constexpr int kTracks = 60;
+constexpr int kTrackSeconds = 60;
+constexpr int kSpeed = 60;
+// Every sixth artist is one the user records.
+constexpr const char* kRecordedArtist = "Kept Artist";
+// Once the first tracks went through (arenas, caches and buffers of every
+// kind in use), the memory held between tracks must stay where it is; a leak
+// of a few hundred kilobytes per track adds more than this over the hour.
+constexpr std::int64_t kAllowedGrowthBytes = 8 << 20;
+
+struct Sample {
+  size_t tracksCached;
+  std::int64_t residentBytes;
+};
+
+// Samples the process's resident memory with the number of tracks cached.
+class MemorySampler {
+ public:
+  explicit MemorySampler(const EngineRun& run)
+      : thread_([this, &run] {
+          while (!stop_) {
+            const Sample sample{run.CachedTracks().size(), ResidentBytes()};
+            {
+              std::lock_guard lock(mutex_);
+              samples_.push_back(sample);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          }
+        }) {}
+  ~MemorySampler() { Stop(); }
+
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  // The smallest resident size while [from, to) tracks were cached: what
+  // the process holds between the bursts of its finishing threads.
+  std::int64_t LowestBetween(size_t from, size_t to) const {
+    std::lock_guard lock(mutex_);
+    std::int64_t lowest = 0;
+    for (const Sample& sample : samples_) {
+      if (sample.tracksCached >= from && sample.tracksCached < to && (lowest == 0 || sample.residentBytes < lowest)) {
+        lowest = sample.residentBytes;
+      }
+    }
+    return lowest;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::vector<Sample> samples_;
+  std::thread thread_;
+};
+
+TEST(LongStream, AnHourOfBroadcastLeavesTheMemoryWhereItWas) {
+  if (!HaveProgram("python3") || !HaveProgram("ffmpeg") || !RelayListener::Available()) {
+    GTEST_SKIP() << "python3, ffmpeg or gst-launch-1.0 is missing";
+  }
+  const std::string folder = FreshTestFolder("long-stream");
+  std::vector<std::string> tones;
+  for (int frequency : {440, 550, 660}) tones.push_back(ToneMp3(folder, frequency, kTrackSeconds));
+  for (const std::string& tone : tones) ASSERT_FALSE(tone.empty()) << "ffmpeg made no track";
+
+  std::unique_ptr<icy_station::ScriptedStation> station;
+  {
+    IcyBroadcast hour;
+    for (int i = 1; i <= kTracks; ++i) {
+      const std::string artist = i % 6 == 0 ? std::string(kRecordedArtist) + " " + std::to_string(i)
+                                            : "Artist " + std::to_string(i);
+      hour.Add(artist + " - Song " + std::to_string(i), tones[static_cast<size_t>(i) % tones.size()]);
+    }
+    station = std::make_unique<icy_station::ScriptedStation>(std::vector{PacedBroadcast(hour, kSpeed)});
+  }
+  RunServices services;
+  ASSERT_TRUE(services.Start(station->Url("/live"), folder));
+  EngineRun run(folder, PlayerSettings{3, 1, true, 1, {kRecordedArtist}});
+  ASSERT_TRUE(run.Open()) << run.Error();
+
+  MemorySampler sampler(run);
+  run.TuneIn(kPickedStationName, kPickedStationKbps);
+  // The last track is still open when the broadcast ends; the one before it
+  // is the last one finished.
+  ASSERT_TRUE(WaitUntil([&] { return run.CachedTracks().size() >= kTracks - 1; }, 10 * 60 * 1000))
+      << run.CachedTracks().size() << " tracks cached";
+  sampler.Stop();
+  run.Stop();
+  station->Stop();
+
+  const std::int64_t early = sampler.LowestBetween(10, 20);
+  const std::int64_t late = sampler.LowestBetween(kTracks - 10, kTracks);
+  std::printf("resident memory: %.1f MB at its lowest after 10 to 20 tracks, %.1f MB after %d to %d\n",
+              early / 1048576.0, late / 1048576.0, kTracks - 10, kTracks);
+  ASSERT_GT(early, 0);
+  ASSERT_GT(late, 0);
+  EXPECT_LT(late - early, kAllowedGrowthBytes) << "resident memory grew from " << (early >> 20) << " MB to "
+                                               << (late >> 20) << " MB";
+
+  // The cache kept deleting, and the recorded artists were recorded.
+  EXPECT_GE(run.Count(kOnFileDeleted), static_cast<size_t>(kTracks - 6));
+  EXPECT_EQ(FilesBelow(run.RecordFolder()).size(), static_cast<size_t>(kTracks / 6 - 1));
+  ExpectCleanStop(run, 0);
+}
+
+}  // namespace
