@@ -5,6 +5,8 @@
 // closed or held open until the server stops.
 #pragma once
 
+#include "tools/icy_station/scripted_station.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -31,15 +33,9 @@ class ScriptedHttpServer {
 
   explicit ScriptedHttpServer(Responder responder, AfterReply after = AfterReply::Close)
       : responder_(std::move(responder)), after_(after) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 16);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    int port = 0;
+    listener_ = icy_station::ListenOnLoopback(&port);
+    port_ = static_cast<std::uint16_t>(port);
     thread_ = std::thread([this] { Serve(); });
   }
 
