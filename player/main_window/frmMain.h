@@ -1,0 +1,228 @@
+// frmMain: the player's skinned main window. It hosts the stream engine
+// control and the media player, owns the long-lived store object, the
+// notification-area icon window and, while they are open, the three station
+// menu controllers. Its behaviour is split over several files:
+//   frmMain.cpp                  construction of the controls, fonts and timers
+//   frmMain_startup_power.cpp    load, power on and off, unload, close, minimise, busy state
+//   frmMain_station_events.cpp   station start, engine and media player events, DisplayMessage
+//   frmMain_track_navigation.cpp previous, next, live, cached tracks
+//   frmMain_controls.cpp         record, capture, volume, presets, station menus,
+//                                options, station label, icon, dragging, name scroll
+//
+// Other windows reach the public members below through the reference the main
+// window gives them.
+#pragma once
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class classOptions;
+struct CachedTrack;
+class QIcon;
+
+namespace mediaplayer {
+class MediaPlayer;
+}
+
+namespace player {
+
+class EngineControl;
+class ImageButton;
+class SkinPicture;
+class classMenu;
+class frmMnuCategory;
+class frmMnuSubCategory;
+class frmMnuStation;
+class frmSysTray;
+
+class frmMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds the window and its controls; nothing else. Form_Load does the rest.
+  explicit frmMain(QWidget* parent = nullptr);
+  ~frmMain() override;
+
+  // Runs the load steps: the icon window, the store, the saved position, the
+  // skin, volume and record mode, the command-line station file, power-on.
+  // Throws on a start-up failure after showing the launch message; the caller
+  // then ends the program. `commandLine` is the text of the program's arguments.
+  void Form_Load(const QString& commandLine);
+
+  // ---- Public members (read and written by other windows) ----
+  QString m_CurrentCacheTime;  // "yyyy-mm-dd hh:nn:ss" of the cached track playing; "" while live
+  std::unique_ptr<classOptions> g_Options;
+  QString g_strCurrentStationName;
+  QString g_strCurrentStationWebPage;
+  qint32 g_lCurrentBitrate = 0;  // kbit/s
+  bool g_bShowWin = true;
+  bool g_bCanExit = false;
+  // The station menu controllers, present while the menus are open.
+  QPointer<classMenu> mnuCategory;
+  QPointer<classMenu> mnuSubCategory;
+  QPointer<classMenu> mnuStation;
+  // The three menu forms, present while the menus are open.
+  QPointer<frmMnuCategory> m_frmMnuCategory;
+  QPointer<frmMnuSubCategory> m_frmMnuSubCategory;
+  QPointer<frmMnuStation> m_frmMnuStation;
+
+  // Controls other windows use.
+  ImageButton* pbPower = nullptr;
+  EngineControl* TolvarineStream = nullptr;  // the engine control of this window
+  mediaplayer::MediaPlayer* wmp1 = nullptr;
+  frmSysTray* SysTray = nullptr;
+
+  // ---- Public procedures ----
+  void pbPower_Click();
+  void DisplayMessage(const QString& strMessage, bool bStop = false, bool bBeep = false, bool bVisibleStop = true,
+                      bool bTuning = false, bool bClearStationText = true);
+  void LoadCachedFile(const QDateTime& dtCacheTime, const QString& strStationWebPage, const QString& strStation,
+                      qint32 lBitrate, const QString& strArtist, const QString& strTrack,
+                      const QString& strFilePath);
+  void mnuStation_MenuItemSelected();
+  void mnuCategory_AllClosed();
+  // Closes the window now, or as soon as a start or stop under way has ended.
+  void pbClose_Click();
+
+  // True while a start or stop of the player is under way.
+  bool IsBusy() const { return !g_bCanExit; }
+
+ signals:
+  // Raised when the window unloads (the notification-area icon goes with it).
+  void Unloading();
+  // Raised whenever g_bCanExit changes.
+  void CanExitChanged(bool bCanExit);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class frmMainTestAccess;
+
+  // ---- frmMain.cpp: the controls ----
+  void BuildControls();
+  void ConnectControls();
+  ImageButton* MakeButton(const char* name, int style, const QString& coolTip, const QString& coolTipTitle);
+  QLabel* MakeLabel(const char* name, const QString& caption, const QString& fontFamily);
+
+  // ---- frmMain_startup_power.cpp ----
+  void Form_Unload();
+  void pbMinimize_Click();
+  void Form_Resize();
+  // Marks a start or stop under way (false) or ended (true); a close asked
+  // for meanwhile runs when the window is no longer busy.
+  void SetCanExit(bool bCanExit);
+  void ChooseFirstStation();
+  void CheckCatalog();
+  QString InstallationId();
+
+  // ---- frmMain_station_events.cpp ----
+  void StartStation(const QString& strURL);
+  void ReconnectPlayer();
+  QString RelayURL() const;
+  void TolvarineStream_OnHaveStationURL(const QString& strStationURL);
+  void TolvarineStream_OnNewStation(const QString& strStationID, const QString& strStationWebPage, qint32 lBitrate,
+                                    qint32 lServerPort);
+  void TolvarineStream_OnNewMedia(const QString& strArtist, const QString& strTrack);
+  void TolvarineStream_OnFileCached(const QString& strFile, const QString& strArtist, const QString& strTrack,
+                                    const QString& strGenre, const QString& strStationName, qint32 lDurationSec,
+                                    qint32 lBitrate, qint32 lFileSizeBytes);
+  void TolvarineStream_OnFileDeleted(const QString& strFile);
+  void TolvarineStream_OnConnectionDropped();
+  void TolvarineStream_OnStationOffline();
+  void wmp1_Error();
+  void wmp1_MediaError();
+  void wmp1_OpenStateChange(int NewState);
+  void wmp1_PlayStateChange(int NewState);
+  void wmp1_StatusChange();
+  void SetPlayingControlsEnabled(bool bEnabled);
+
+  // ---- frmMain_track_navigation.cpp ----
+  bool UpdatePreviousTrackButton(CachedTrack* previous = nullptr);
+  bool UpdateNextTrackButton(CachedTrack* next = nullptr);
+  void ShowArtistAndTrack(const QString& strArtist, const QString& strTrack);
+  void PlayCachedNeighbour(const CachedTrack& track, const QString& strMessage);
+  void pbPreviousTrack_Click();
+  void pbNextTrack_Click();
+  void pbLive_Click();
+  void pbGoBack_Click();
+  void tmrDelayedNextTrack_Timer();
+  void SetLiveCaption(bool bCached);
+
+  // ---- frmMain_controls.cpp ----
+  void pbRecord_Click();
+  void pbCapture_Click();
+  void pbVolUp_Click();
+  void pbVolDown_Click();
+  void pbVolLevel_Click(int Index);
+  void pbMute_Click();
+  void Form_KeyDown(int KeyCode, int Shift);
+  void pbStation_Click();
+  void pbOptions_Click();
+  void lblStation_Click();
+  void tmrStationScroll_Timer();
+  void ShowVolumeLevel(qint32 lVolume);
+  void SetApplicationIcon(const QIcon& icon);
+  QString NextScrollText();
+  // Moves the frameless window with the mouse, as if its caption were grabbed.
+  void StartWindowDrag(QMouseEvent* event);
+
+  // ---- Controls ----
+  SkinPicture* picMainSkin = nullptr;
+  SkinPicture* picFace = nullptr;
+  ImageButton* pbRecord = nullptr;
+  ImageButton* pbMute = nullptr;
+  std::array<ImageButton*, 10> pbVolLevel{};
+  ImageButton* pbVolUp = nullptr;
+  ImageButton* pbVolDown = nullptr;
+  ImageButton* pbStation = nullptr;
+  ImageButton* pbOptions = nullptr;
+  ImageButton* pbCapture = nullptr;
+  ImageButton* pbPreviousTrack = nullptr;
+  ImageButton* pbGoBack = nullptr;
+  ImageButton* pbLive = nullptr;
+  ImageButton* pbNextTrack = nullptr;
+  ImageButton* pbMinimize = nullptr;
+  ImageButton* pbClose = nullptr;
+  ImageButton* pbNote = nullptr;
+  QLabel* lblTuning = nullptr;
+  QLabel* lblMessage = nullptr;
+  QLabel* lblLive = nullptr;
+  QLabel* lblBitrate = nullptr;
+  QLabel* lblTrack = nullptr;
+  QLabel* lblArtist = nullptr;
+  QLabel* lblStation = nullptr;
+  QTimer tmrDelayedNextTrack;
+  QTimer tmrStationScroll;
+
+  // ---- Private state ----
+  bool AwaitingPlay = false;
+  QString LiveArtist;
+  QString LiveTrack;
+  QString ShownWebPage;
+  QString ShownStation;
+  qint32 RelayPort = 16025;
+  QString CommandLineFile;
+  bool ConnectionDropped = false;
+  bool StationOffline = false;
+  qint16 ScrollPosition = 0;
+  // A close asked for while the window was busy.
+  bool m_bCloseRequested = false;
+  // Form_Unload has run.
+  bool m_bUnloaded = false;
+  // The last time the media player was sent back to the relay after an error.
+  qint64 m_lastReconnectMs = -1;
+};
+
+}  // namespace player
