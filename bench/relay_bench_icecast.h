@@ -19,9 +19,8 @@ class IcecastServer {
 
   // Connects as the source of the mount "/stream": the socket, or -1.
   int ConnectSource() const;
-  // CPU time the server used so far, in seconds.
-  double CpuSeconds() const;
   int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
 
   static constexpr const char* kListenRequest = "GET /stream HTTP/1.0\r\n\r\n";
 

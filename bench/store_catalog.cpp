@@ -1,5 +1,5 @@
 // Station search and the station list of one sub-genre over a catalog of
-// 20,000 stations, timed per call and compared with the sqlite3 command line
+// 200,000 stations, timed per call and compared with the sqlite3 command line
 // running the same SELECT on the same file in the same run.
 #include "store/database/db_link.h"
 #include "store/options/class_options.h"
@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kGenres = 20;
 constexpr int kSubGenresPerGenre = 10;
-constexpr int kStations = 20000;
+constexpr int kStations = 200000;
 
 using Clock = std::chrono::steady_clock;
 

@@ -12,6 +12,9 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
   googletest libgtest-dev
   icecast2 ezstream lame ffmpeg xvfb xauth python3 procps
+  curl openbox imagemagick
+  trayer xdotool
+  fonts-liberation2 fonts-wine
 )
 missing=()
 for p in "${packages[@]}"; do

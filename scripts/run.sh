@@ -1,11 +1,111 @@
 #!/usr/bin/env bash
-# The program's main job: register the engine library in the per-user component
-# registry, then start the player. Until the player window exists, it stops
-# after the registration and says so.
+# The program's main job, on a machine with or without internet: registers
+# the engine library in the per-user component registry, starts the demo
+# world on the loopback interface (scripts/demo: a radio server with a few
+# stations, the station directory and the catalog service), points the
+# program at it and runs the program. Without a display the program runs on a
+# virtual screen, of which a screenshot is saved every few seconds. Everything
+# started here is stopped by its pid when the program ends or on Ctrl-C.
+#
+#   scripts/run.sh [BUILD_DIR [PROGRAM ARGUMENTS...]]
+#
+# TOLVARINE_PROGRAM names another program to run in the world instead of
+# BUILD_DIR/tolvarine (for trying the world out).
+#
+# To use the public station directory instead, run BUILD_DIR/tolvarine
+# directly (after one run of this script has registered the engine).
 set -euo pipefail
 build=${1:-build}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 "$build/regsvr" "$build/libTolvarineStream.so"
-if [ -x "$build/tolvarine" ]; then
-  exec "$build/tolvarine" "${@:2}"
+
+demo="$build/demo"
+mkdir -p "$demo"
+demo=$(cd "$demo" && pwd)
+state=$(mktemp -d /tmp/tolvarine-demo-XXXXXX)
+program_pid=
+screen_pids=()
+
+stop_everything() {
+  trap - EXIT INT TERM
+  if [ -n "$program_pid" ]; then
+    kill -TERM "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+  fi
+  "$here/demo/stop-world.sh" "$state" || true
+  for pid in "${screen_pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${screen_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$state"
+}
+trap stop_everything EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# A virtual screen (Xvfb on a display number it picks itself) with a window
+# manager when one is installed, and a screenshot of it every few seconds.
+start_virtual_screen() {
+  local screenshot="$demo/screenshot.png"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$state/display" >"$state/xvfb.out" 2>&1 &
+  screen_pids+=($!)
+  local deadline=$((SECONDS + 10))
+  until [ -s "$state/display" ]; do
+    kill -0 "${screen_pids[0]}" 2>/dev/null && [ $SECONDS -lt $deadline ] || {
+      cat "$state/xvfb.out" >&2
+      echo "Xvfb did not start" >&2
+      exit 1
+    }
+    sleep 0.1
+  done
+  export DISPLAY=":$(tr -dc 0-9 <"$state/display")"
+  if command -v openbox >/dev/null; then
+    openbox >"$state/openbox.out" 2>&1 &
+    screen_pids+=($!)
+  fi
+  rm -f "$screenshot"
+  command -v import >/dev/null || echo "imagemagick's import is missing: no screenshots (scripts/install-deps.sh installs it)"
+  (
+    while sleep 3; do
+      import -window root "png:$screenshot.new" 2>/dev/null && mv -f "$screenshot.new" "$screenshot"
+    done
+  ) &
+  screen_pids+=($!)
+  echo "No display: the program runs on a virtual screen ($DISPLAY); a screenshot of it is saved every 3 seconds to"
+  echo "  $screenshot"
+}
+
+# No sound device and no sound server: the program plays to a silent sink in
+# real time instead of failing to open one.
+no_sound_output() {
+  local runtime=${XDG_RUNTIME_DIR:-/run/user/$(id -u)}
+  [ ! -e /dev/snd ] && [ ! -S "$runtime/pulse/native" ] && [ ! -S "$runtime/pipewire-0" ]
+}
+
+"$here/demo/start-world.sh" --build "$build" --cache "$demo" --state "$state" >/dev/null
+TOLVARINE_DIRECTORY_HOST=$(sed -n 's/^TOLVARINE_DIRECTORY_HOST=//p' "$state/world.env")
+TOLVARINE_CATALOG_HOST=$(sed -n 's/^TOLVARINE_CATALOG_HOST=//p' "$state/world.env")
+export TOLVARINE_DIRECTORY_HOST TOLVARINE_CATALOG_HOST
+echo "The demo world is on the air: station directory $TOLVARINE_DIRECTORY_HOST, catalog $TOLVARINE_CATALOG_HOST, stations:"
+awk -F'\t' '!/^#/ { if (!($1 in url)) { order[++n] = $1; url[$1] = $6 } filed[$1] = filed[$1] ", " $3 "/" $4 }
+  END { for (i = 1; i <= n; i++) printf "  %s (%s): %s\n", order[i], substr(filed[order[i]], 3), url[order[i]] }' \
+  "$state/stations.tsv"
+
+program=${TOLVARINE_PROGRAM:-$build/tolvarine}
+if [ ! -x "$program" ]; then
+  echo "The engine is registered. The player program is not built yet: the demo world stays on the air until Ctrl-C."
+  sleep infinity &
+  program_pid=$!
+  wait "$program_pid" || true
+  exit 0
 fi
-echo "The engine is registered. The player window is not built yet, so there is nothing more to start."
+
+[ -n "${DISPLAY:-}" ] || start_virtual_screen
+if [ -z "${TOLVARINE_AUDIO_SINK:-}" ] && no_sound_output; then
+  export TOLVARINE_AUDIO_SINK="fakesink sync=true"
+  echo "No sound device: the program plays silently."
+fi
+"$program" "${@:2}" &
+program_pid=$!
+status=0
+wait "$program_pid" || status=$?
+program_pid=
+exit "$status"

@@ -115,7 +115,7 @@ class Application : public std::enable_shared_from_this<Application> {
                      const std::string& genre, const std::string& stationName, int* file, const char* data,
                      LONG length, LONG* owed);
 
-  // ---- relay ring (engine/relay), all under m_cs ----
+  // ---- relay ring (engine/relay), all under RelayRingLock() ----
   void ResetRelayRing(LONG capacity);
   void WriteRelayRing(const char* data, LONG length);
   void ReadRelayRing(char* buffer, LONG* count);
@@ -129,7 +129,10 @@ class Application : public std::enable_shared_from_this<Application> {
   // ---- fields (the object's one lock guards every setting and list) ----
   mutable win::CriticalSection m_cs;
   std::unique_ptr<CRelayServer> m_relay;
-  LONG m_bRelayFeeding = 0;
+  // Counts the StartStream and StopStream calls: a start whose wait saw a
+  // later call of either starts nothing.
+  unsigned m_nStreamRequests = 0;
+  LONG m_bRelayFeeding = 0;  // guarded by RelayRingLock(), as the ring is
   win::HANDLE m_hStreamThread;
   DWORD m_dwStreamThreadId = 0;
   // Each StartStream makes a new stop event, so a stop still waiting for an
@@ -154,4 +157,11 @@ class Application : public std::enable_shared_from_this<Application> {
   std::list<TrackThread> m_listTrackThreads;
   // Events on their way to the window thread (one record per event).
   EventChannel m_events;
+
+ private:
+  // Takes the next stream request number.
+  unsigned NewStreamRequest();
+  // Stops the relay and the running stream and waits, dispatching messages,
+  // for it and for every finishing thread it left.
+  void StopRunningStream();
 };

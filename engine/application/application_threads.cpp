@@ -49,11 +49,17 @@ win::HANDLE Application::StreamStopEvent() const {
 }
 
 void Application::StartStream(const std::string& url) {
-  StopStream();
+  const unsigned request = NewStreamRequest();
+  StopRunningStream();
   {
     win::Lock lock(m_cs);
+    // A start or stop asked for during our wait (an event handler of the
+    // player's) came later than this start: it decides what runs, and this
+    // start starts nothing.
+    if (request != m_nStreamRequests) return;
     m_bPartialTrack = 1;
   }
+  // From here on nothing dispatches messages, so no call can nest any more.
   m_relay->StartRelay(this);  // the stream runs without a relay when it fails
   win::Lock lock(m_cs);
   m_strURL = url;
@@ -74,6 +80,16 @@ void Application::StartStream(const std::string& url) {
 }
 
 void Application::StopStream() {
+  NewStreamRequest();
+  StopRunningStream();
+}
+
+unsigned Application::NewStreamRequest() {
+  win::Lock lock(m_cs);
+  return ++m_nStreamRequests;
+}
+
+void Application::StopRunningStream() {
   m_relay->StopRelay();
 
   // Take this stream for ourselves: a stop nested in our wait finds nothing

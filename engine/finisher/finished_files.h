@@ -9,9 +9,10 @@
 // cannot be opened for reading.
 win::LONG FileSize32(const std::string& path);
 
-// Copies `from` over `to`. The copy is made beside `to` and takes its name
-// only when complete, so a failed copy leaves `to` as it was and no
-// truncated file behind.
+// Copies `from` over `to`. The copy is made in a temporary file of its own
+// beside `to` and takes the name only when complete, so a failed copy leaves
+// `to` as it was and no truncated file behind, and of two copies into one
+// name at once the later rename wins whole.
 bool CopyFileReplacing(const std::string& from, const std::string& to);
 
 // The part of a path after its last "/" (the whole path when it has none).

@@ -102,12 +102,19 @@ bool AddToRewindCache(Application& owner, const std::string& file, win::LONG max
       folder + trackName.substr(0, trackName.size() - 4) + LastFour(FileNameOf(file));
 
   const bool copying = size > FileSize32(cachePath);
-  if (copying) CopyFileReplacing(file, cachePath);
+  bool copied = false;
+  if (copying) {
+    // The user may have removed the folder since the player made it.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    copied = CopyFileReplacing(file, cachePath);
+  }
   if (::access(cachePath.c_str(), F_OK) == 0) {
     owner.FireFileCached(cachePath, artist, track, genre, station, durationSec, static_cast<win::LONG>(bitrate),
                          size);
   }
   if (!copying) return true;
+  if (!copied) return false;
   TrimRewindCache(folder, static_cast<std::int64_t>(maxRewindSpaceMB) * kCacheBytesPerMegabyte,
                   [&owner](const std::string& path) { owner.FireFileDeleted(path); });
   return true;

@@ -18,9 +18,9 @@ inline constexpr std::int64_t kCacheBytesPerMegabyte = 1'024'000;
 std::string RewindCacheFolderOf(const std::string& finishedFile);
 
 // Copies the finished file into the cache (unless a copy at least as large
-// is there), raises OnFileCached when the cache holds the file, and after a
-// copy trims the cache to its limit. False only when the file's path has no
-// folder.
+// is there; a missing cache folder is made), raises OnFileCached when the
+// cache holds the file, and after a copy trims the cache to its limit. False
+// when the file's path has no folder or the copy could not be made.
 bool AddToRewindCache(Application& owner, const std::string& file, win::LONG maxRewindSpaceMB,
                       const std::string& artist, const std::string& track, const std::string& genre,
                       const std::string& station, win::LONG durationSec, win::DWORD bitrate);

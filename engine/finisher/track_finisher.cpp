@@ -93,18 +93,18 @@ win::DWORD FinishTrack(const TrackJob& job) {
   if (!converted) return 1;
 
   Application& owner = *job.pOwner;
-  if (job.bRewindCache != 0 &&
-      !AddToRewindCache(owner, file, job.lMaxRewindSpaceMB, job.strArtist, job.strTrack, job.strGenre,
-                        job.strStationName, keptSeconds, source.bitrate)) {
-    return 1;
-  }
-  // Exclusion wins over inclusion; a track heard only in part is never kept.
+  const bool cached = job.bRewindCache == 0 ||
+                      AddToRewindCache(owner, file, job.lMaxRewindSpaceMB, job.strArtist, job.strTrack,
+                                       job.strGenre, job.strStationName, keptSeconds, source.bitrate);
+  // A cache that cannot take the track (a full disk) does not cost the user
+  // the recording. Exclusion wins over inclusion; a track heard only in part
+  // is never kept.
   if (job.bRecord != 0 && job.bPartialTrack == 0 && owner.IsArtistIncluded(job.strArtist) &&
       !owner.IsArtistExcluded(job.strArtist)) {
     RecordTrack(file, job.strRecordDir, job.strArtist, job.strTrack, job.strStationName);
   }
   ::unlink(file.c_str());
-  return 0;
+  return cached ? 0 : 1;
 }
 
 win::DWORD TrackFinishThreadProc(TrackJob* job) {

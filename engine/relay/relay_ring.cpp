@@ -14,7 +14,13 @@ RelayRing& TheRelayRing() {
   return ring;
 }
 
+win::CriticalSection& RelayRingLock() {
+  static win::CriticalSection lock;
+  return lock;
+}
+
 void FreeRelayRing() {
+  win::Lock lock(RelayRingLock());
   RelayRing& ring = TheRelayRing();
   ring.pBase.reset();
   ring.nCapacity = 0;
@@ -39,7 +45,7 @@ char* Advance(const RelayRing& ring, char* position, win::LONG length) {
 }  // namespace
 
 void Application::ResetRelayRing(LONG capacity) {
-  win::Lock lock(m_cs);
+  win::Lock lock(RelayRingLock());
   RelayRing& ring = TheRelayRing();
   FreeRelayRing();
   // A station without a usable bitrate still plays live through the relay.
@@ -50,7 +56,7 @@ void Application::ResetRelayRing(LONG capacity) {
 }
 
 void Application::WriteRelayRing(const char* data, LONG length) {
-  win::Lock lock(m_cs);
+  win::Lock lock(RelayRingLock());
   if (!m_bRelayFeeding || length <= 0) return;
   RelayRing& ring = TheRelayRing();
   LONG remaining = std::min(length, ring.nCapacity - ring.nCount);
@@ -66,7 +72,7 @@ void Application::WriteRelayRing(const char* data, LONG length) {
 }
 
 void Application::ReadRelayRing(char* buffer, LONG* count) {
-  win::Lock lock(m_cs);
+  win::Lock lock(RelayRingLock());
   RelayRing& ring = TheRelayRing();
   *count = 0;
   if (!ring.pBase) return;
@@ -82,12 +88,12 @@ void Application::ReadRelayRing(char* buffer, LONG* count) {
 }
 
 void Application::StartRelayFeed() {
-  win::Lock lock(m_cs);
+  win::Lock lock(RelayRingLock());
   m_bRelayFeeding = 1;
 }
 
 void Application::StopRelayFeed() {
-  win::Lock lock(m_cs);
+  win::Lock lock(RelayRingLock());
   m_bRelayFeeding = 0;
   EmptyRing(TheRelayRing());
 }

@@ -8,6 +8,7 @@
 #include "engine/relay/tcp_server.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ class CRelayServer : public CTcpServer {
 
   // Starts serving for `owner` on the first free port from 16025.
   bool StartRelay(Application* owner);
-  // Ends every client and frees the transfer buffers.
+  // Ends every client (the last one to go stops the feed) and frees the
+  // transfer buffers.
   bool StopRelay();
   // The bound port; when none could be bound, the port the relay last held
   // (16025 when it never bound one).
@@ -39,8 +41,12 @@ class CRelayServer : public CTcpServer {
 
  private:
   Application* m_pOwner = nullptr;
-  // One transfer buffer per client thread (by thread id), so that a client's
-  // pending send never points into a buffer another client resizes. Guarded
-  // by the owner's m_cs.
+  // Both guarded by RelayRingLock(). One transfer buffer per client thread
+  // (by thread id), so that a client's pending send never points into a
+  // buffer another client resizes.
   std::map<win::DWORD, std::vector<char>> m_transferBuffers;
+  // The client threads whose request was answered. The feed stops when the
+  // last of them goes, not with any one: a listener that replaces its
+  // connection asks anew before its old connection's end is noticed.
+  std::set<win::DWORD> m_listeners;
 };

@@ -1,9 +1,11 @@
 #include "engine/stream/icy_header.h"
 
+#include "engine/stream/station_text.h"
 #include "engine/stream/text_scan.h"
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -52,9 +54,11 @@ void GetHeaderInt(const std::string& header, const std::string& key, win::LONG* 
 bool ParseIcyResponse(const std::string& header, win::LONG* metadataInterval, std::string* stationName,
                       std::string* webPage, std::string* genre, win::LONG* bitrateKbps) {
   if (!IsStatusOk(header)) return false;
-  GetHeaderString(header, "icy-name:", stationName);
-  GetHeaderString(header, "icy-url:", webPage);
-  GetHeaderString(header, "icy-genre:", genre);
+  // The texts enter the engine here: from now on they are UTF-8.
+  for (auto [key, text] : {std::pair{"icy-name:", stationName}, {"icy-url:", webPage}, {"icy-genre:", genre}}) {
+    GetHeaderString(header, key, text);
+    *text = StationTextAsUtf8(*text);
+  }
   GetHeaderInt(header, "icy-br:", bitrateKbps);
   GetHeaderInt(header, "icy-metaint:", metadataInterval);
   return true;
@@ -65,8 +69,9 @@ bool ParseIcyResponse(const std::string& header, IcyStationValues* values) {
                           &values->bitrateKbps);
 }
 
-win::LONG OverlapBytes(win::LONG bitrateKbps) {
+win::LONG PlausibleBitrateKbps(win::LONG bitrateKbps) {
   constexpr win::LONG kMaxPlausibleKbps = 640;
-  if (bitrateKbps < 1 || bitrateKbps > kMaxPlausibleKbps) return 0;
-  return bitrateKbps * 1000 / 8 * 10;
+  return bitrateKbps >= 1 && bitrateKbps <= kMaxPlausibleKbps ? bitrateKbps : 0;
 }
+
+win::LONG OverlapBytes(win::LONG bitrateKbps) { return PlausibleBitrateKbps(bitrateKbps) * 1000 / 8 * 10; }

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <string>
 
-// What the station says about itself. Missing texts are empty, missing numbers 0.
+// What the station says about itself, its texts in UTF-8. Missing texts are
+// empty, missing numbers 0.
 struct IcyStationValues {
   std::string name;     // icy-name
   std::string webPage;  // icy-url
@@ -17,7 +18,8 @@ struct IcyStationValues {
 
 // `header` runs up to and including the first "\r\n" of the blank line. True
 // when its status line ("ICY 200 ..." or "HTTP/1.x 200 ...") accepts the
-// request; the values are read then.
+// request; the values are read then, texts that are not UTF-8 being read as
+// Windows-1252.
 bool ParseIcyResponse(const std::string& header, win::LONG* metadataInterval, std::string* stationName,
                       std::string* webPage, std::string* genre, win::LONG* bitrateKbps);
 bool ParseIcyResponse(const std::string& header, IcyStationValues* values);
@@ -35,7 +37,11 @@ void GetHeaderString(const std::string& header, const std::string& key, std::str
 // The same value read as a decimal number; 0 where GetHeaderString gives nothing.
 void GetHeaderInt(const std::string& header, const std::string& key, win::LONG* value);
 
-// Ten seconds of audio at the station's bitrate, in bytes: the overlap of
-// consecutive track files. 0 when the station names no plausible bitrate
-// (outside 1..640 kbit/s), so that a wild value cannot claim huge buffers.
+// The station's bitrate when it is plausible (1..640 kbit/s), else 0, as when
+// the station names none: a wild value must not claim huge buffers or reach
+// the player.
+win::LONG PlausibleBitrateKbps(win::LONG bitrateKbps);
+
+// Ten seconds of audio at the station's plausible bitrate, in bytes: the
+// overlap of consecutive track files (0 without a plausible bitrate).
 win::LONG OverlapBytes(win::LONG bitrateKbps);

@@ -66,7 +66,7 @@ bool StreamReader::TakeHeader(const char* data, int size, bool* complete, int* c
     app_.m_bPartialTrack = 1;
   }
   app_.ResetRelayRing(overlap_);
-  app_.FireNewStation(station_.name, station_.webPage, station_.bitrateKbps);
+  app_.FireNewStation(station_.name, station_.webPage, PlausibleBitrateKbps(station_.bitrateKbps));
   if (station_.metadataInterval > 0) {
     mode_ = Mode::kAudio;
     countdown_ = station_.metadataInterval;

@@ -11,6 +11,12 @@ namespace {
 
 bool LongerThan(win::DWORD since, win::DWORD limit) { return win::GetTickCount() - since > limit; }
 
+// The tick count now, never 0 (0 marks a clock that is not running).
+win::DWORD NonZeroTick() {
+  const win::DWORD now = win::GetTickCount();
+  return now != 0 ? now : 1;
+}
+
 }  // namespace
 
 std::string CStreamSocket::RequestText(const std::string& path) {
@@ -18,10 +24,16 @@ std::string CStreamSocket::RequestText(const std::string& path) {
          " HTTP/1.0\r\nUser-Agent: WinampMPEG/2.00\r\nIcy-MetaData:1\r\nAccept: */*\r\n\r\n";
 }
 
-bool CStreamSocket::ConnectAndRequest(const std::string& host, win::LONG port, const std::string& path) {
+bool CStreamSocket::ConnectAndRequest(const std::string& host, win::LONG port, const std::string& path,
+                                      const win::HANDLE& stopEvent) {
   m_bHaveData = false;
   m_dwWaitStart = 0;
-  if (!Create() || !Connect(host, port)) return false;
+  m_hStopEvent = stopEvent;
+  if (!Create()) return false;
+  m_dwConnectStart = NonZeroTick();
+  const bool connected = Connect(host, port);
+  m_dwConnectStart = 0;
+  if (!connected) return false;
   const std::string request = RequestText(path);
   return Send(request.data(), static_cast<int>(request.size())) == static_cast<int>(request.size());
 }
@@ -59,10 +71,13 @@ bool CStreamSocket::PumpMessages() {
     CancelBlockingCall();
     return false;
   }
+  if (m_dwConnectStart != 0 && LongerThan(m_dwConnectStart, kConnectLimitMs)) {
+    CancelBlockingCall();
+    return false;
+  }
   if (!m_bHaveData) return goOn;
   if (m_dwWaitStart == 0) {
-    m_dwWaitStart = win::GetTickCount();
-    if (m_dwWaitStart == 0) m_dwWaitStart = 1;
+    m_dwWaitStart = NonZeroTick();
   } else if (LongerThan(m_dwWaitStart, kSilenceLimitMs)) {
     m_dwWaitStart = 0;
     CancelBlockingCall();

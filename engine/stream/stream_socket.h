@@ -12,12 +12,16 @@ class CStreamSocket : public net::CSocket {
   // A wait for data that lasts longer than this, once data has flowed, ends
   // the receive; so does a header that is not complete within it.
   static constexpr win::DWORD kSilenceLimitMs = 15000;
+  // A connect that has not been answered within this gives up.
+  static constexpr win::DWORD kConnectLimitMs = 20000;
 
   CStreamSocket() = default;
 
-  // Creates the socket, connects (a stop cannot interrupt this) and sends the
-  // request for `path` with in-band metadata.
-  bool ConnectAndRequest(const std::string& host, win::LONG port, const std::string& path);
+  // Creates the socket, connects and sends the request for `path` with
+  // in-band metadata. The stream's stop event ends the connect and the send
+  // at once; a connect that hangs gives up after kConnectLimitMs.
+  bool ConnectAndRequest(const std::string& host, win::LONG port, const std::string& path,
+                         const win::HANDLE& stopEvent);
 
   // Fills `buffer` with zero bytes and receives at most `length` bytes into
   // it. Data mode ends with the first bytes that come. Header mode collects
@@ -33,6 +37,7 @@ class CStreamSocket : public net::CSocket {
 
  private:
   win::DWORD m_dwWaitStart = 0;  // tick at which the present wait for data began; 0 = none
+  win::DWORD m_dwConnectStart = 0;  // tick at which the connect in progress began; 0 = none
   bool m_bHaveData = false;      // a receive on this socket has delivered data
-  win::HANDLE m_hStopEvent;      // the stream's stop event, from the last ReceiveData
+  win::HANDLE m_hStopEvent;      // the stream's stop event
 };

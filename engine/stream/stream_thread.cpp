@@ -13,9 +13,9 @@ namespace {
 constexpr win::DWORD kPauseAfterDropMs = 500;
 constexpr win::DWORD kReconnectIntervalMs = 1000;
 
-std::unique_ptr<CStreamSocket> Connect(const StreamUrlParts& station) {
+std::unique_ptr<CStreamSocket> Connect(const StreamUrlParts& station, const win::HANDLE& stop) {
   auto socket = std::make_unique<CStreamSocket>();
-  if (!socket->ConnectAndRequest(station.host, station.port, station.path)) return nullptr;
+  if (!socket->ConnectAndRequest(station.host, station.port, station.path, stop)) return nullptr;
   return socket;
 }
 
@@ -31,9 +31,10 @@ win::DWORD StreamThreadProc(Application* app) {
   const StreamUrlParts station = SplitStreamUrl(url);
   if (station.host.empty()) return 0;
 
-  std::unique_ptr<CStreamSocket> socket = Connect(station);
+  std::unique_ptr<CStreamSocket> socket = Connect(station, stop);
   if (!socket) {
-    app->FireStationOffline();
+    // A connect ended by the stop found nothing out about the station.
+    if (!WaitWithMessages(stop, 0)) app->FireStationOffline();
     return 0;
   }
   for (;;) {
@@ -48,7 +49,7 @@ win::DWORD StreamThreadProc(Application* app) {
     app->FireConnectionDropped();
     while (!socket) {
       if (WaitWithMessages(stop, kReconnectIntervalMs)) return 0;
-      socket = Connect(station);
+      socket = Connect(station, stop);
     }
   }
 }

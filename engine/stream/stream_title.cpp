@@ -1,5 +1,6 @@
 #include "engine/stream/stream_title.h"
 
+#include "engine/stream/station_text.h"
 #include "engine/stream/text_scan.h"
 
 #include <array>
@@ -13,11 +14,19 @@ void ParseStreamTitle(const std::string& metadata, std::string* title) {
     return;
   }
   const size_t start = marker + kMarker.size();
+  // The title ends at its closing quote, the first quote-semicolon: a ";"
+  // inside the title is part of it.
+  const size_t closing = metadata.find("';", start);
+  if (closing != std::string::npos) {
+    *title = StationTextAsUtf8(std::string_view(metadata).substr(start, closing - start));
+    return;
+  }
   const size_t semicolon = metadata.find(';', start);
   if (semicolon == std::string::npos) return;
-  // The character before the ";" is the closing quote; a ";" right behind
-  // the opening quote leaves nothing.
-  *title = semicolon > start ? metadata.substr(start, semicolon - start - 1) : std::string();
+  // Without a closing quote the character before the first ";" is taken for
+  // it; a ";" right behind the opening quote leaves nothing.
+  *title = semicolon > start ? StationTextAsUtf8(std::string_view(metadata).substr(start, semicolon - start - 1))
+                             : std::string();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "platform/shell/shell.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -23,26 +24,40 @@ QString WithFinalSlash(QString path) {
   return path;
 }
 
+// One of the desktop's user folders, as user-dirs.dirs names it (a line
+// KEY="$HOME/..." or KEY="/..."), else the usual folder in the home folder.
+// Whether the folder exists does not matter: it is where the desktop puts it.
+QString UserDirectory(const char* key, const char* usualName) {
+  const QString home = QDir::homePath();
+  QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (config.isEmpty()) config = home + QStringLiteral("/.config");
+  QFile file(config + QStringLiteral("/user-dirs.dirs"));
+  const QString prefix = QString::fromLatin1(key) + QStringLiteral("=\"");
+  if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    while (!file.atEnd()) {
+      const QString line = QString::fromUtf8(file.readLine()).trimmed();
+      if (!line.startsWith(prefix) || !line.endsWith(u'"') || line.size() <= prefix.size()) continue;
+      QString value = line.mid(prefix.size(), line.size() - prefix.size() - 1);
+      if (value.startsWith(QStringLiteral("$HOME"))) value = home + value.mid(5);
+      if (QDir::isAbsolutePath(value)) return QDir::cleanPath(value);
+    }
+  }
+  return home + u'/' + QString::fromLatin1(usualName);
+}
+
 }  // namespace
 
 QString SpecialFolderPath(int folder) {
-  QStandardPaths::StandardLocation location;
   switch (folder) {
     case kFolderMyMusic:
-      location = QStandardPaths::MusicLocation;
-      break;
+      return UserDirectory("XDG_MUSIC_DIR", "Music");
     case kFolderPersonal:
-      location = QStandardPaths::DocumentsLocation;
-      break;
+      return UserDirectory("XDG_DOCUMENTS_DIR", "Documents");
     case kFolderLocalAppData:
-      location = QStandardPaths::GenericDataLocation;
-      break;
+      return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     default:
       return {};
   }
-  const QString path = QStandardPaths::writableLocation(location);
-  if (path.isEmpty() || !QFileInfo(path).isDir()) return {};
-  return path;
 }
 
 QString UserName() { return FirstSetVariable({"USERNAME", "USER", "LOGNAME"}); }

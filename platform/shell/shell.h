@@ -12,9 +12,11 @@ inline constexpr int kFolderMyMusic = 13;
 inline constexpr int kFolderPersonal = 5;  // the user's documents
 inline constexpr int kFolderLocalAppData = 28;
 
-// The folder's path from the XDG user directories (music, documents) or
-// $XDG_DATA_HOME (local application data), without a final "/". The folder is
-// never created: "" when the number is unknown or the folder does not exist.
+// The folder's path as the desktop defines it, whether or not it exists yet:
+// the XDG user directories (music, documents; their usual folders in the
+// home folder when the user named none) or $XDG_DATA_HOME (local application
+// data), without a final "/". The folder is never created; "" when the
+// number is unknown.
 QString SpecialFolderPath(int folder);
 
 // USERNAME, else USER, else LOGNAME: the first whose value is not only blanks,

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class classOptions;
@@ -93,6 +94,8 @@ class frmMain : public QWidget {
 
   // True while a start or stop of the player is under way.
   bool IsBusy() const { return !g_bCanExit; }
+  // The identifier the catalog service knows this installation by (also used by the options dialog).
+  QString InstallationId();
 
  signals:
   // Raised when the window unloads (the notification-area icon goes with it).
@@ -115,6 +118,33 @@ class frmMain : public QWidget {
   void ConnectControls();
   ImageButton* MakeButton(const char* name, int style, const QString& coolTip, const QString& coolTipTitle);
   QLabel* MakeLabel(const char* name, const QString& caption, const QString& fontFamily);
+  // Creates the engine control on this window and connects its events.
+  void LoadEngine();
+  // Marks a procedure under way for as long as it runs. When the outermost
+  // one ends after a failure inside it, the busy state and the pointer are
+  // released; a close asked for meanwhile is carried out after it.
+  class EntryScope {
+   public:
+    explicit EntryScope(frmMain& form);
+    ~EntryScope();
+    EntryScope(const EntryScope&) = delete;
+    EntryScope& operator=(const EntryScope&) = delete;
+
+   private:
+    frmMain& form_;
+    bool outermost_;
+    int exceptions_;
+  };
+  // Runs an entry point that the user, a timer or an event reaches: a failure
+  // shows the standard message, and when the outermost entry point ends after
+  // any failure inside it the busy state and the pointer are released.
+  void RunEntryPoint(const std::function<void()>& work);
+  // A procedure that handles its own failures: the standard message, the rest
+  // of its steps skipped. False when it failed.
+  bool Catch(const std::function<void()>& work);
+  void ReleaseBusyState();
+  // Carries out a remembered close once nothing is under way.
+  void CarryOutPendingClose();
 
   // ---- frmMain_startup_power.cpp ----
   void Form_Unload();
@@ -125,7 +155,9 @@ class frmMain : public QWidget {
   void SetCanExit(bool bCanExit);
   void ChooseFirstStation();
   void CheckCatalog();
-  QString InstallationId();
+  void ApplySavedPosition();
+  // The station name as the status line shows it: at most 65 characters, then "...".
+  static QString ShortenedStationName(const QString& strName);
 
   // ---- frmMain_station_events.cpp ----
   void StartStation(const QString& strURL);
@@ -165,6 +197,8 @@ class frmMain : public QWidget {
   void pbCapture_Click();
   void pbVolUp_Click();
   void pbVolDown_Click();
+  // Volume up or down by `step`, with the sound back on.
+  void StepVolume(int step);
   void pbVolLevel_Click(int Index);
   void pbMute_Click();
   void Form_KeyDown(int KeyCode, int Shift);
@@ -177,6 +211,13 @@ class frmMain : public QWidget {
   QString NextScrollText();
   // Moves the frameless window with the mouse, as if its caption were grabbed.
   void StartWindowDrag(QMouseEvent* event);
+  // The mouse on the skin and the labels: a press drags the window (moved by
+  // hand from press to release where the window system does not move it), a
+  // click on the station label opens its web page. True when taken.
+  bool HandleControlMouse(QObject* watched, QEvent* event);
+  bool m_bManualDrag = false;
+  QPoint m_dragOffset;  // from the window's corner to the mouse, while dragged by hand
+  bool m_bStationLabelPressed = false;
 
   // ---- Controls ----
   SkinPicture* picMainSkin = nullptr;
@@ -223,6 +264,15 @@ class frmMain : public QWidget {
   bool m_bUnloaded = false;
   // The last time the media player was sent back to the relay after an error.
   qint64 m_lastReconnectMs = -1;
+  // A return to the relay waits for the end of the one-second pause.
+  bool m_bReconnectScheduled = false;
+  // The engine stream was started and not stopped since.
+  bool m_bStreamRunning = false;
+  // Entry points under way on the call stack, and whether one of them failed.
+  int m_entryDepth = 0;
+  bool m_bFailedInEntry = false;
+  // The checking notice while the catalog check runs.
+  QPointer<QWidget> m_checkingUpdates;
 };
 
 }  // namespace player

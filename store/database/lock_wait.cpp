@@ -11,6 +11,7 @@ constexpr win::DWORD kLockRetryIntervalMs = 200;
 
 std::mutex g_pumpMutex;
 LockWaitPump g_pump;
+thread_local int t_messagesHeld = 0;
 
 }  // namespace
 
@@ -19,8 +20,12 @@ void SetLockWaitPump(LockWaitPump pump) {
   g_pump = std::move(pump);
 }
 
+LockWaitWithoutMessages::LockWaitWithoutMessages() { ++t_messagesHeld; }
+LockWaitWithoutMessages::~LockWaitWithoutMessages() { --t_messagesHeld; }
+
 void WaitBeforeLockRetry() {
   win::Sleep(kLockRetryIntervalMs);
+  if (t_messagesHeld > 0) return;
   LockWaitPump pump;
   {
     std::lock_guard<std::mutex> lock(g_pumpMutex);

@@ -12,5 +12,16 @@ using LockWaitPump = std::function<void()>;
 // restores the default.
 void SetLockWaitPump(LockWaitPump pump);
 
+// While one lives on a thread, that thread's lock waits only sleep: no
+// message runs. A caller holding a write transaction that must not let
+// another handler of the same thread in (and wait on it) uses one.
+class LockWaitWithoutMessages {
+ public:
+  LockWaitWithoutMessages();
+  ~LockWaitWithoutMessages();
+  LockWaitWithoutMessages(const LockWaitWithoutMessages&) = delete;
+  LockWaitWithoutMessages& operator=(const LockWaitWithoutMessages&) = delete;
+};
+
 // One pause between two attempts: the fixed 200 ms sleep, then the pump.
 void WaitBeforeLockRetry();

@@ -1,5 +1,5 @@
-// Where the database lies, the tables it must have, and the default rows and
-// folders of a new installation.
+// Where the database lies, the tables (and the index) it must have, and the
+// default rows and folders of a new installation.
 #include "platform/shell/shell.h"
 #include "store/files/file_helpers.h"
 #include "store/options/class_options.h"
@@ -138,6 +138,14 @@ void classOptions::CreateMissingTables() {
           FirstValue(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '") +
                              QString::fromLatin1(table.name) + u'\'');
       if (!count || ToLong(*count) == 0) db.ExecSQL(CreateStatement(table));
+    }
+    // A sub-genre's station list reads through this index rather than the
+    // whole catalog; a file made before it existed gets it here. A Stations
+    // table of some other make is left as it is.
+    const auto hasSubGenre = FirstValue(
+        db, QStringLiteral("SELECT count(*) FROM pragma_table_info('Stations') WHERE name = 'SubGenreID'"));
+    if (hasSubGenre && ToLong(*hasSubGenre) > 0) {
+      db.ExecSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS StationsBySubGenre ON Stations (SubGenreID)"));
     }
   });
 }

@@ -3,11 +3,15 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/thread.h"
 #include "platform/win/waitable.h"
+#include "tools/icy_station/scripted_station.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
 
 using win::DWORD;
 using win::HANDLE;
@@ -16,6 +20,7 @@ namespace {
 
 constexpr win::UINT kStartNestedStream = win::WM_USER + 1;
 constexpr win::UINT kReleaseFinisher = win::WM_USER + 2;
+constexpr win::UINT kNestedCall = win::WM_USER + 3;
 
 // A message window on the test thread, standing in for the player's window:
 // what it does runs only while the thread dispatches messages.
@@ -136,4 +141,68 @@ TEST(ApplicationThreads, AStartNestedInAStopsWaitIsANewStreamTheStopLeavesAlone)
   app->StopStream();
   EXPECT_TRUE(win::IsSignalled(newStop));
   EXPECT_FALSE(app->m_hStreamThread);
+}
+
+// The player starts a station from an event handler, and the handler may run
+// inside the wait of another StartStream (choosing stations quickly). Whatever
+// nests, the last call asked for decides: a start nested in a start's wait is
+// the one stream that runs afterwards, a stop nested there leaves none, and a
+// later stop reaches every stream the control started.
+TEST(ApplicationThreads, TheLastStartOrStopAskedForWinsWhenOneNestsInAStartsWait) {
+  struct Case {
+    const char* name;
+    bool nestedStarts;  // else the nested call is a stop
+  };
+  for (const Case& c : {Case{"nested start", true}, Case{"nested stop", false}}) {
+    SCOPED_TRACE(c.name);
+    icy_station::ScriptedStation station({icy_station::Script().Hold()});
+    auto app = std::make_shared<Application>();
+    std::weak_ptr<Application> watch = app;
+    HANDLE nestedDone = win::CreateEvent(true, false);
+    TestWindow window([&](win::HWND, win::UINT message, win::WPARAM, win::LPARAM) -> win::LRESULT {
+      if (message != kNestedCall) return 0;
+      if (c.nestedStarts) {
+        app->StartStream(station.Url("/nested"));
+      } else {
+        app->StopStream();
+      }
+      win::SetEvent(nestedDone);
+      return 0;
+    });
+
+    app->StartStream(station.Url("/first"));
+    ASSERT_TRUE(station.WaitForConnections(1, 10000));
+    // Once the first stream is told to stop, the handler's call is queued for
+    // the window: it runs inside the outer start's wait for that stream.
+    const HANDLE firstStop = app->StreamStopEvent();
+    const win::HWND target = window.get();
+    HANDLE poster = win::CreateThread([firstStop, target] {
+      win::WaitForSingleObject(firstStop, win::INFINITE);
+      win::PostMessage(target, kNestedCall, 0, 0);
+      return DWORD{0};
+    });
+    app->StartStream(station.Url("/outer"));
+    win::JoinThread(poster);
+    ASSERT_TRUE(win::IsSignalled(nestedDone));
+
+    const int expected = c.nestedStarts ? 2 : 1;
+    station.WaitForConnections(expected + 1, 1500);  // a stream that should not run has time to connect
+    EXPECT_EQ(station.Connections(), expected);
+    if (c.nestedStarts) {
+      EXPECT_EQ(station.Request(1).rfind("GET /nested ", 0), 0u) << station.Request(1);
+    }
+    {
+      win::Lock lock(app->m_cs);
+      EXPECT_EQ(static_cast<bool>(app->m_hStreamThread), c.nestedStarts);
+    }
+
+    // Shutdown stops whatever runs; no stream thread keeps the object alive.
+    app->Shutdown();
+    app.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!watch.expired() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(watch.expired()) << "a stream thread outlived Shutdown";
+  }
 }

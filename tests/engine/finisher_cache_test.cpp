@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 using namespace finisher_test;
 
@@ -99,6 +101,32 @@ TEST(FileSize32, IsTheLow32BitsAsASignedNumber) {
   EXPECT_EQ(FileSize32(folder + "missing"), 0);
 }
 
+// A drop hands the pending and the current track over at once, and their
+// names can clean alike: two finishers then copy into the same cached name
+// side by side. Whichever copy takes the name last, the file is one of the
+// two whole, and no temporary file stays behind.
+TEST(CopyFileReplacing, TwoCopiesIntoOneNameLeaveOneOfThemWhole) {
+  const std::string folder = stream_test::FreshFolder("copy_race");
+  const std::string sources[] = {folder + "first.src", folder + "second.src"};
+  const std::string contents[] = {std::string(8 << 20, 'a'), std::string(6 << 20, 'b')};
+  for (int i = 0; i < 2; ++i) std::ofstream(sources[i], std::ios::binary) << contents[i];
+  const std::string target = folder + "cached.mp3";
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    bool copied[2] = {false, false};
+    std::thread second([&] { copied[1] = CopyFileReplacing(sources[1], target); });
+    copied[0] = CopyFileReplacing(sources[0], target);
+    second.join();
+    EXPECT_TRUE(copied[0]);
+    EXPECT_TRUE(copied[1]);
+    const std::string result = audio_fixtures::ReadAll(target);
+    EXPECT_TRUE(result == contents[0] || result == contents[1]) << result.size() << " bytes";
+    std::vector<std::string> names = stream_test::FilesIn(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"cached.mp3", "first.src", "second.src"}));
+  }
+}
+
 class AddToRewindCacheTest : public FinisherTest {
  protected:
   std::string Finished(const std::string& name, std::size_t size) {
@@ -142,6 +170,25 @@ TEST_F(AddToRewindCacheTest, KeepsAnEqualOrLargerCopyAndDoesNotTrim) {
   EXPECT_TRUE(Deleted().empty());
 }
 
+// 3000 MB are 3,072,000,000 bytes, beyond a 32-bit number: the cache holds
+// exactly that much, and one byte more makes the oldest file go.
+TEST_F(AddToRewindCacheTest, ALimitOf3000MegabytesHoldsUpTo3072000000Bytes) {
+  constexpr std::int64_t kLimitBytes = 3'072'000'000;
+  const std::pair<std::size_t, bool> cases[] = {{1000, false}, {1001, true}};
+  for (const auto& [newSize, oldGoes] : cases) {
+    SCOPED_TRACE(newSize);
+    std::filesystem::remove_all(cacheFolder_);
+    std::filesystem::create_directories(cacheFolder_);
+    MakeSparse(cacheFolder_ + "Older.mp3", kLimitBytes - 1000);
+    sink_.reset();  // a fresh sink for each case: it detaches the window as it goes
+    sink_ = std::make_unique<stream_test::EventSink>(*app_);
+    ASSERT_TRUE(Add(Finished("ABBA - Waterloo.mp3", newSize), 3000));
+    EXPECT_EQ(Exists(cacheFolder_ + "Older.mp3"), !oldGoes);
+    EXPECT_TRUE(Exists(cacheFolder_ + "ABBA - Waterloo.mp3"));
+    EXPECT_EQ(Deleted().size(), oldGoes ? 1u : 0u);
+  }
+}
+
 TEST_F(AddToRewindCacheTest, ALimitOfZeroDeletesEveryTrackFileNewOneIncluded) {
   MakeSparse(cacheFolder_ + "Older.mp3", 100);
   MakeSparse(cacheFolder_ + "cover.jpg", 100);
@@ -157,14 +204,25 @@ TEST_F(AddToRewindCacheTest, ALimitOfZeroDeletesEveryTrackFileNewOneIncluded) {
   EXPECT_EQ(all.front().dispid, kOnFileCached);
 }
 
-// Without a cache folder nothing can be copied, and nothing is reported.
-TEST_F(AddToRewindCacheTest, ReportsNothingWhenTheCopyCannotBeMade) {
+// A cache folder the user removed is made again, and the track cached.
+TEST_F(AddToRewindCacheTest, MakesAMissingCacheFolderAgain) {
   std::filesystem::remove_all(cacheFolder_);
-  EXPECT_TRUE(Add(Finished("ABBA - Waterloo.mp3", 300), 100));
-  EXPECT_TRUE(Cached().empty());
-  EXPECT_TRUE(Deleted().empty());
+  ASSERT_TRUE(Add(Finished("ABBA - Waterloo.mp3", 300), 100));
+  EXPECT_EQ(audio_fixtures::ReadAll(cacheFolder_ + "ABBA - Waterloo.mp3"), std::string(300, 'x'));
+  ASSERT_EQ(Cached().size(), 1u);
+  EXPECT_EQ(Text(Cached().front(), 0), cacheFolder_ + "ABBA - Waterloo.mp3");
+}
+
+// Where no cache folder can be made (a file holds its name), nothing is
+// cached, nothing is reported, and the caller learns of the failure.
+TEST_F(AddToRewindCacheTest, FailsWithoutAWordWhenNoCacheFolderCanBeMade) {
+  std::filesystem::remove_all(cacheFolder_);
+  const std::string blocker = cacheFolder_.substr(0, cacheFolder_.size() - 1);
+  std::ofstream(blocker) << "not a folder";
+  EXPECT_FALSE(Add(Finished("ABBA - Waterloo.mp3", 300), 100));
   EXPECT_FALSE(Add("no-folder.mp3", 100));
-  EXPECT_TRUE(Cached().empty());
+  EXPECT_TRUE(sink_->All().empty());
+  EXPECT_EQ(audio_fixtures::ReadAll(blocker), "not a folder");
 }
 
 }  // namespace

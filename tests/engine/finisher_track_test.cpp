@@ -173,6 +173,19 @@ TEST_F(TrackFinisherTest, DropsATrackWhoseKeptPartIsUnderTwentySeconds) {
   }
 }
 
+// A track the cache cannot take is still recorded, and the finisher ends
+// as failed, not as if all went well.
+TEST_F(TrackFinisherTest, ATrackTheCacheCannotTakeIsStillRecordedButNotCountedAsDone) {
+  std::filesystem::remove_all(cacheFolder_);
+  std::ofstream(cacheFolder_.substr(0, cacheFolder_.size() - 1)) << "not a folder";
+  TrackJob job = Job(PlaceWorkFile("long.mp3"));
+  job.bRecord = 1;
+  EXPECT_EQ(Finish(job), 1u);
+  EXPECT_TRUE(Exists(Recorded()));
+  EXPECT_TRUE(sink_->All().empty());
+  EXPECT_TRUE(stream_test::FilesIn(workFolder_).empty());
+}
+
 TEST_F(TrackFinisherTest, AFailedStepLeavesTheWorkFileForThePurge) {
   const std::string work = PlaceWorkFile("", "Broken - Track.mp3");
   TrackJob job = Job(work);

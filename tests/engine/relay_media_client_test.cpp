@@ -104,7 +104,7 @@ TEST(RelayMediaClient, AMediaClientDecodesMp3FramesFromTheRelay) {
   // Once it has asked, let it play a few seconds of the live station, then
   // end the station.
   EXPECT_TRUE(relay_test::WaitUntil([&] {
-    win::Lock lock(app->m_cs);
+    win::Lock lock(RelayRingLock());
     return app->m_bRelayFeeding != 0;
   }));
   std::this_thread::sleep_for(std::chrono::seconds(4));

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace relay_test;
 
@@ -57,7 +59,7 @@ class Relay : public ::testing::Test {
 
   CRelayServer& relay() { return *app->m_relay; }
   bool Feeding() {
-    win::Lock lock(app->m_cs);
+    win::Lock lock(RelayRingLock());
     return app->m_bRelayFeeding != 0;
   }
   void Write(const std::string& bytes) { app->WriteRelayRing(bytes.data(), static_cast<win::LONG>(bytes.size())); }
@@ -118,6 +120,36 @@ TEST_F(Relay, AfterAClientLeavesTheNextOneGetsAudioFromItsOwnRequestOn) {
   EXPECT_EQ(second.Receive(400), Numbers(300, 100));
 }
 
+// The media player replaces its connection after an error or a new station:
+// the old one closes and a new one opens at once, its request coming just
+// before or just after the close is noticed. The new listener must go on
+// hearing the station every time.
+TEST_F(Relay, AListenerThatReconnectsAtOnceKeepsHearingTheStation) {
+  auto listener = std::make_unique<RawClient>(relay().GetServerPort());
+  Ask(*listener);
+  for (uint32_t round = 0; round < 16; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    auto next = std::make_unique<RawClient>(relay().GetServerPort());
+    const bool asksBeforeTheClose = round % 2 == 0;
+    if (asksBeforeTheClose) Ask(*next);
+    listener.reset();
+    if (!asksBeforeTheClose) Ask(*next);
+    listener = std::move(next);
+
+    // Audio keeps coming while the old connection's end is dealt with; what
+    // comes once it surely was must reach the new listener.
+    std::string last;
+    for (uint32_t piece = 0; piece < 10; ++piece) {
+      last = Numbers(round * 1000 + piece * 10, 10);
+      Write(last);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    const std::string heard = listener->ReceiveFor(350);
+    EXPECT_TRUE(heard.ends_with(last)) << heard.size() << " bytes heard";
+    EXPECT_TRUE(Feeding());
+  }
+}
+
 TEST_F(Relay, ARingResetToALargerCapacityStillDrainsWhole) {
   RawClient client(relay().GetServerPort());
   Ask(client);
@@ -158,7 +190,7 @@ TEST_F(Relay, AClientThatNeverReadsKeepsMemoryBoundedAndStopEndsIt) {
 TEST_F(Relay, TwoClientsEachGetExactlyWhatTheyDrainedWhileOneOfThemWaits) {
   app->ResetRelayRing(16 * 1024 * 1024);
   auto ringEmpty = [&] {
-    win::Lock lock(app->m_cs);
+    win::Lock lock(RelayRingLock());
     return TheRelayRing().nCount == 0;
   };
   RawClient stalling(relay().GetServerPort(), 4096);
@@ -197,4 +229,49 @@ TEST(RelayPort, ReportsTheBasePortUntilBoundAndEachRelayItsOwnPort) {
   EXPECT_TRUE(second.StopRelay());
   EXPECT_EQ(second.GetServerPort(), bound);
   EXPECT_TRUE(first.StopRelay());
+}
+
+// The ring is the process's, so two controls that stream at once (the main
+// window's and the catalog dialog's) reset, fill and drain the same ring
+// from their own threads. That must neither crash nor break the ring.
+TEST(RelayRingShared, TwoControlsStreamingAtOnceLeaveTheRingWhole) {
+  struct Control {
+    std::shared_ptr<Application> app = std::make_shared<Application>();
+    std::unique_ptr<RawClient> client;
+  };
+  std::vector<Control> controls(2);
+  for (Control& control : controls) {
+    ASSERT_TRUE(control.app->m_relay->StartRelay(control.app.get()));
+    control.client = std::make_unique<RawClient>(control.app->m_relay->GetServerPort());
+    ASSERT_TRUE(control.client->Send(kRequest));
+    ASSERT_EQ(control.client->Receive(kReplyHeader.size()), kReplyHeader);
+  }
+
+  std::atomic<bool> done{false};
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    Application& app = *controls[i].app;
+    // A stream reader: reconnects now and then to a station of another
+    // bitrate (a new ring), and writes a receive at a time.
+    threads.emplace_back([&app, &done, i] {
+      const std::string chunk(15000, static_cast<char>('a' + i));
+      for (int round = 0; !done; ++round) {
+        app.ResetRelayRing(static_cast<win::LONG>(1000 + (round * 7919 + i * 104729) % 400000));
+        for (int k = 0; k < 20; ++k) app.WriteRelayRing(chunk.data(), static_cast<win::LONG>(chunk.size()));
+      }
+    });
+    // Its listener, reading whatever comes.
+    threads.emplace_back([client = controls[i].client.get(), &done] {
+      while (!done) client->ReceiveFor(20);
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  done = true;
+  for (std::thread& thread : threads) thread.join();
+
+  for (Control& control : controls) EXPECT_TRUE(control.app->m_relay->StopRelay());
+  win::Lock lock(RelayRingLock());
+  const RelayRing& ring = TheRelayRing();
+  EXPECT_GE(ring.nCount, 0);
+  EXPECT_LE(ring.nCount, ring.nCapacity);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,39 @@ std::vector<std::string> Story(const EventSink& sink) {
     if (event.dispid == kOnStationOffline) story.push_back("offline");
   }
   return story;
+}
+
+// A host that takes no connection: its listener's queue is full, so a new
+// connect waits for an answer that does not come, as with a host that drops
+// every packet.
+class HostThatNeverAnswers {
+ public:
+  HostThatNeverAnswers() {
+    listener_ = icy_station::ListenOnLoopback(&port_);
+    ::listen(listener_, 0);
+    filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port_));
+    ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  ~HostThatNeverAnswers() {
+    ::close(filler_);
+    ::close(listener_);
+  }
+  HostThatNeverAnswers(const HostThatNeverAnswers&) = delete;
+  HostThatNeverAnswers& operator=(const HostThatNeverAnswers&) = delete;
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  int listener_ = -1;
+  int filler_ = -1;
+  int port_ = 0;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 class ConnectionTest : public StreamTest {
@@ -106,6 +140,30 @@ TEST_F(ConnectionTest, StationThatNeverAnswersWaitsForTheStop) {
   app_->StopStream();
   EXPECT_TRUE(sink_->All().empty());
   EXPECT_EQ(station.Connections(), 1);
+}
+
+// A stop (power off, another station) ends a connect that hangs at once, and
+// says nothing: the station was not found offline, it was left.
+TEST_F(ConnectionTest, AStopEndsAHangingConnectAtOnce) {
+  HostThatNeverAnswers host;
+  app_->StartStream(host.Url());
+  sink_->PumpFor(300);
+  const auto start = std::chrono::steady_clock::now();
+  app_->StopStream();
+  EXPECT_LT(SecondsSince(start), 2.0);
+  sink_->PumpFor(100);
+  EXPECT_TRUE(sink_->All().empty());
+}
+
+// Left alone, a connect that hangs gives up after twenty seconds: the
+// station is offline. (This one waits out the real limit.)
+TEST_F(ConnectionTest, AConnectThatHangsGivesUpAfterTwentySeconds) {
+  HostThatNeverAnswers host;
+  const auto start = std::chrono::steady_clock::now();
+  app_->StartStream(host.Url());
+  ASSERT_TRUE(WaitForEvents(kOnStationOffline, 1, 30000));
+  EXPECT_GT(SecondsSince(start), 19.0);
+  EXPECT_TRUE(StreamThreadEnds(1000));
 }
 
 TEST_F(ConnectionTest, WithoutMetadataIntervalNothingIsCut) {

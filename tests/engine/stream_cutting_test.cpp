@@ -5,6 +5,7 @@
 #include "stream_test_support.h"
 
 #include "engine/stream/stream_socket.h"
+#include "engine/stream/track_work_file.h"
 #include "platform/net/blocking_socket.h"
 #include "tools/icy_station/icy_stream.h"
 #include "tools/icy_station/scripted_station.h"
@@ -178,9 +179,37 @@ TEST_F(StreamTest, ImplausibleBitratesCutWithoutOverlap) {
     app_->StopStream();
     EXPECT_TRUE(tracks_.Find("One" + bitrate).content == Audio(1000, 4000));
     EXPECT_TRUE(tracks_.Find("Two" + bitrate).content == Audio(4000, 6000));
+    // The player is told what counted: no usable bitrate, as when none came.
     ASSERT_EQ(sink_->Count(kOnNewStation), stations + 1);
-    EXPECT_EQ(Number(sink_->Of(kOnNewStation).back(), 2), std::atoi(bitrate.c_str()));
+    EXPECT_EQ(Number(sink_->Of(kOnNewStation).back(), 2), 0);
   }
+}
+
+// A station that sends Windows-1252 texts: events, job texts and the work
+// file's name all carry the same UTF-8, so the file an event names exists.
+TEST_F(StreamTest, Windows1252StationTextsBecomeUtf8Everywhere) {
+  IcyStream stream(kInterval);
+  stream.Audio(500).Title("Beyonc\xE9 - D\xE9j\xE0 Vu; \x93Live\x94").Audio(3000).Title("B - Two").Audio(14500);
+  const std::string header = IcyHeader({{"icy-name", " Radio Caf\xE9"},
+                                        {"icy-genre", " Fran\xE7" "ais"},
+                                        {"icy-br", " 8"},
+                                        {"icy-metaint", " " + std::to_string(kInterval)}});
+  ScriptedStation station({Script().Send(header + stream.Bytes()).Close(), Script().Hold()});
+  app_->StartStream(station.Url());
+  ASSERT_TRUE(WaitForEvents(kOnConnectionDropped, 1));
+  app_->StopStream();
+
+  const std::string artist = "Beyonc\xC3\xA9";
+  const std::string track = "D\xC3\xA9j\xC3\xA0 Vu; \xE2\x80\x9CLive\xE2\x80\x9D";
+  ASSERT_EQ(sink_->Count(kOnNewStation), 1u);
+  EXPECT_EQ(Text(sink_->Of(kOnNewStation)[0], 0), "Radio Caf\xC3\xA9");
+  EXPECT_EQ(MediaEvents(*sink_).front(), std::make_pair(artist, track));
+  const HandedTrack handed = tracks_.Find(track);
+  EXPECT_EQ(handed.job.strArtist, artist);
+  EXPECT_EQ(handed.job.strStationName, "Radio Caf\xC3\xA9");
+  EXPECT_EQ(handed.job.strGenre, "Fran\xC3\xA7" "ais");
+  EXPECT_EQ(handed.job.strFile, app_->EngineWorkFolder() + TrackWorkFileName(artist, track));
+  EXPECT_TRUE(handed.content == Audio(1000, 4000 + kOverlap));
 }
 
 // Two titles alike in their first 25 characters would name the same work

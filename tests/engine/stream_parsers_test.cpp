@@ -136,7 +136,11 @@ TEST(StreamTitle, ParsesTheBlockText) {
       {"StreamTitle='Artist - Title';StreamUrl='';", "Artist - Title"},
       {"STREAMTITLE='Mixed Case';", "Mixed Case"},
       {"streamtitle='x';", "x"},
-      {"StreamTitle='Hello;World';", "Hell"},  // cut one before the first ";"
+      // The title ends at the first quote-semicolon; a ";" inside it stays.
+      {"StreamTitle='It's Three; ok';StreamUrl='';", "It's Three; ok"},
+      {"StreamTitle='Hello;World';", "Hello;World"},
+      // Without a quote-semicolon the first ";" ends it, one character early.
+      {"StreamTitle='Hello;World", "Hell"},
       {"StreamTitle='';", ""},
       {"StreamTitle=';", ""},  // nothing between the quote and the ";"
       {"StreamTitle='no end", "previous"},
@@ -148,6 +152,40 @@ TEST(StreamTitle, ParsesTheBlockText) {
     std::string title = "previous";
     ParseStreamTitle(c.metadata, &title);
     EXPECT_EQ(title, c.title);
+  }
+}
+
+// Stations that send Windows-1252 (or Latin-1) instead of UTF-8: such a
+// text is read as Windows-1252 and made UTF-8 where it enters; UTF-8 stays
+// as it came, so a text is never converted twice.
+TEST(StationText, TextsThatAreNotUtf8AreReadAsWindows1252) {
+  struct Case {
+    const char* sent;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {"Caf\xE9 del Mar", "Caf\xC3\xA9 del Mar"},
+      {"Caf\xC3\xA9 del Mar", "Caf\xC3\xA9 del Mar"},
+      {"\x93Hits\x94 \x80 \x9F", "\xE2\x80\x9CHits\xE2\x80\x9D \xE2\x82\xAC \xC5\xB8"},
+      {"Na\xEFve \xFF", "Na\xC3\xAFve \xC3\xBF"},
+      // Broken or overlong UTF-8 is no UTF-8.
+      {"\xC3 x", "\xC3\x83 x"},
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"plain ASCII", "plain ASCII"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent);
+    const std::string header = std::string("ICY 200 OK\r\nicy-name: ") + c.sent + "\r\nicy-genre: " + c.sent +
+                               "\r\nicy-url: " + c.sent + "\r\n";
+    IcyStationValues values;
+    ASSERT_TRUE(ParseIcyResponse(header, &values));
+    EXPECT_EQ(values.name, c.utf8);
+    EXPECT_EQ(values.genre, c.utf8);
+    EXPECT_EQ(values.webPage, c.utf8);
+    std::string title;
+    ParseStreamTitle(std::string("StreamTitle='") + c.sent + "';", &title);
+    EXPECT_EQ(title, c.utf8);
   }
 }
 

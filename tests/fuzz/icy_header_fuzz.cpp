@@ -1,6 +1,7 @@
 // The station's reply header as one receive brings it: find the blank line,
 // read the status line and the icy-* values, and look up single keys.
 #include "engine/stream/icy_header.h"
+#include "engine/stream/station_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
 #include <cstdint>
@@ -10,13 +11,20 @@
 
 namespace {
 
-// What every header value promises: a piece of one line of the header, with
-// no white space in front.
-void CheckValue(const std::string& header, const std::string& value) {
+// What every header value promises: a piece of one line of `text`, with no
+// white space in front.
+void CheckValue(const std::string& text, const std::string& value) {
   if (value.empty()) return;
-  FUZZ_CHECK(fuzz::Contains(header, value));
+  FUZZ_CHECK(fuzz::Contains(text, value));
   FUZZ_CHECK(!fuzz::Contains(value, "\r\n"));
   FUZZ_CHECK(std::string_view(" \t\r\n\v\f").find(value.front()) == std::string_view::npos);
+}
+
+// A station text is kept as UTF-8: the line's own text when that was UTF-8,
+// else the line read as Windows-1252.
+void CheckStationText(const std::string& header, const std::string& value) {
+  FUZZ_CHECK(IsValidUtf8(value));
+  CheckValue(fuzz::Contains(header, value) ? header : StationTextAsUtf8(header), value);
 }
 
 void CheckKey(const std::string& header, const std::string& key) {
@@ -45,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string header(received, end + 2);
   IcyStationValues station;
   if (ParseIcyResponse(header, &station)) {
-    CheckValue(header, station.name);
-    CheckValue(header, station.webPage);
-    CheckValue(header, station.genre);
+    CheckStationText(header, station.name);
+    CheckStationText(header, station.webPage);
+    CheckStationText(header, station.genre);
     const win::LONG overlap = OverlapBytes(station.bitrateKbps);
     FUZZ_CHECK(overlap >= 0 && overlap <= 640 * 1250);
   }

@@ -22,8 +22,8 @@ cxx=${CXX_FUZZ:-clang++}
 # The engine sources each target is linked from.
 engine_sources() {
   case "$1" in
-    icy_header) echo engine/stream/icy_header.cpp engine/stream/text_scan.cpp ;;
-    stream_title) echo engine/stream/stream_title.cpp engine/stream/text_scan.cpp ;;
+    icy_header) echo engine/stream/icy_header.cpp engine/stream/station_text.cpp engine/stream/text_scan.cpp ;;
+    stream_title) echo engine/stream/stream_title.cpp engine/stream/station_text.cpp engine/stream/text_scan.cpp ;;
     directory_page) echo engine/web/station_directory_page.cpp engine/stream/text_scan.cpp ;;
     catalog_reply) echo engine/web/catalog_reply.cpp engine/stream/text_scan.cpp ;;
     *) return 1 ;;

@@ -107,16 +107,19 @@ TEST_F(ArtTest, BackgroundsLieBesideTheBuiltProgram) {
 }
 
 #ifdef ART_GENERATOR
-// Pictures are compared pixel for pixel (photos within the noise of their encoding).
+// Pictures are compared pixel by pixel within a few levels: photos carry the
+// noise of their encoding, and the painter's antialiasing of curved edges
+// differs by a level here and there between processors.
 bool SamePicture(const QString& drawn, const QString& committed) {
-  const QImage a(drawn), b(committed);
+  const QImage a = QImage(drawn).convertToFormat(QImage::Format_ARGB32);
+  const QImage b = QImage(committed).convertToFormat(QImage::Format_ARGB32);
   if (a.isNull() || a.size() != b.size()) return false;
-  if (!drawn.endsWith(".jpg")) return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
   int worst = 0;
   for (int y = 0; y < a.height(); ++y) {
     for (int x = 0; x < a.width(); ++x) {
       const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+      worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
     }
   }
   return worst <= 8;

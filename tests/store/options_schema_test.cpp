@@ -66,6 +66,30 @@ TEST_F(SchemaTest, FreshFileGetsEveryTableAndTheDefaults) {
   EXPECT_TRUE(QFileInfo(record).isDir());
 }
 
+// The station list of a sub-genre is read through an index on the
+// sub-genre, not by a walk over the whole catalog; a file made before the
+// index existed gets it at its next start.
+TEST_F(SchemaTest, StationsAreIndexedBySubGenreAlsoInAnOlderFile) {
+  const auto indexedColumns = [&] {
+    return Table("SELECT i.name FROM pragma_index_list('Stations') l, pragma_index_info(l.name) i");
+  };
+  {
+    classOptions first;
+    EXPECT_EQ(indexedColumns(), "SubGenreID");
+  }
+  const QString index = Table("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Stations'");
+  Exec("DROP INDEX " + index);
+  ASSERT_EQ(indexedColumns(), "");
+
+  classOptions second;
+  EXPECT_EQ(indexedColumns(), "SubGenreID");
+  EXPECT_EQ(Schema(), kSchema);
+  EXPECT_TRUE(Table("EXPLAIN QUERY PLAN SELECT StationName, Bitrate FROM Stations, SubGenres S, Genres G "
+                    "WHERE Stations.SubGenreID = S.SubGenreID AND S.GenreID = G.GenreID "
+                    "AND G.GenreName = 'Jazz' AND S.SubGenreName = 'Smooth'")
+                  .contains("Stations USING INDEX"));
+}
+
 TEST_F(SchemaTest, SecondStartKeepsEverythingTheUserChose) {
   {
     classOptions first;
@@ -91,26 +115,41 @@ TEST_F(SchemaTest, OnlyEmptySingleRowTablesGetDefaults) {
   EXPECT_EQ(Table("SELECT MaxHistoryStations FROM Options"), "5");
 }
 
-TEST_F(SchemaTest, RecordFolderFallsBackToDocumentsThenTemp) {
+// The record folder goes into the music folder where the desktop puts it,
+// made when the account has none yet; never into the temporary folder,
+// which is emptied at reboot.
+TEST_F(SchemaTest, RecordFolderIsMadeInTheMusicFolderEvenWhenThatIsMissing) {
+  const QString userDirs = qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs";
   struct Case {
-    bool music;
-    bool documents;
+    const char* what;
+    const char* userDirs;  // null: the file is missing
+    bool musicExists;
     const char* expected;  // below the test's folder
   } cases[] = {
-      {true, true, "/home/Music/Tolvarine Music/"},
-      {false, true, "/home/Documents/My Music/Tolvarine Music/"},
-      {false, false, "/tmp/Tolvarine Music/"},
+      {"music folder there", nullptr, true, "/home/Music/Tolvarine Music/"},
+      {"no music or documents folder", nullptr, false, "/home/Music/Tolvarine Music/"},
+      {"a music folder of the user's choice", "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n", false,
+       "/home/Tunes/Tolvarine Music/"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     QDir(root + "/home").removeRecursively();
+    QDir().mkpath(root + "/home");
     QFile::remove(classOptions::DatabasePath());
-    if (c.music) QDir().mkpath(root + "/home/Music");
-    if (c.documents) QDir().mkpath(root + "/home/Documents");
+    QFile::remove(userDirs);
+    if (c.userDirs) {
+      QDir().mkpath(QFileInfo(userDirs).absolutePath());
+      QFile file(userDirs);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.userDirs);
+    }
+    if (c.musicExists) QDir().mkpath(root + "/home/Music");
     classOptions options;
     options.SetDefaults();
     EXPECT_EQ(options.RecordDirectory(), root + c.expected);
     EXPECT_TRUE(QFileInfo(root + c.expected).isDir()) << c.expected;
   }
+  QFile::remove(userDirs);
 }
 
 TEST_F(SchemaTest, ExistingTablesAreNeverAlteredAndAFailedMemberLeavesNothing) {

@@ -25,7 +25,10 @@ class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = qEnvironmentVariable("TOLVARINE_TEST_TMP") + u'/' + info->test_suite_name() + u'.' + info->name();
+    const QString testTmp = qEnvironmentVariable("TOLVARINE_TEST_TMP");
+    // Without the test's own folder (ctest sets it) everything would land in "/".
+    ASSERT_FALSE(testTmp.isEmpty()) << "TOLVARINE_TEST_TMP is not set: run this test through ctest";
+    root = testTmp + u'/' + info->test_suite_name() + u'.' + info->name();
     QDir(root).removeRecursively();
     QDir().mkpath(root + "/home");
     QDir().mkpath(root + "/tmp");

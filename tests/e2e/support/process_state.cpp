@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace e2e {
 
@@ -34,6 +35,32 @@ std::int64_t ResidentBytes() {
   std::int64_t size = 0, resident = 0;
   statm >> size >> resident;
   return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+bool ListensOnPort(int port) {
+  // The socket inodes this process holds...
+  std::vector<std::string> own;
+  std::error_code error;
+  for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error)) {
+    std::error_code linkError;
+    const std::string target = fs::read_symlink(it->path(), linkError).string();
+    if (!linkError && target.rfind("socket:[", 0) == 0) own.push_back(target.substr(8, target.size() - 9));
+  }
+  // ...against the listening sockets of the system: "local_address(hex ip:port)
+  // remote state(0A = listen) ... inode" per line.
+  std::ifstream table("/proc/self/net/tcp");
+  std::string line;
+  std::getline(table, line);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    const std::size_t colon = local.find(':');
+    if (state != "0A" || colon == std::string::npos) continue;
+    if (std::stoi(local.substr(colon + 1), nullptr, 16) != port) continue;
+    if (std::find(own.begin(), own.end(), inode) != own.end()) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> FilesBelow(const std::string& folder) {

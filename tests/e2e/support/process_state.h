@@ -12,6 +12,9 @@ int ThreadCount();
 // Paths of the files the process has open somewhere under `folder`.
 std::vector<std::string> OpenFilesUnder(const std::string& folder);
 std::int64_t ResidentBytes();
+// True when this process holds a socket listening on TCP `port` (IPv4). Other
+// processes may listen on the same port number; they do not count.
+bool ListensOnPort(int port);
 
 // Paths (relative to `folder`) of every file below it; none when it does
 // not exist.

@@ -5,6 +5,7 @@
 
 #include "tests/e2e/support/engine_run.h"
 #include "tests/e2e/support/loopback_http.h"
+#include "tests/e2e/support/process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,9 @@ inline void ExpectCleanStop(const EngineRun& run, int relayPort) {
   EXPECT_LE(left.threadsAboveStart, 0) << "threads still running after the stop";
   EXPECT_EQ(left.openFiles, std::vector<std::string>{});
   EXPECT_EQ(left.workFiles, std::vector<std::string>{});
+  // Another process may have taken the port since: only our own listener counts.
   if (relayPort > 0) {
-    EXPECT_EQ(StatusLine(relayPort, "/"), "") << "the relay still answers";
+    EXPECT_FALSE(ListensOnPort(relayPort)) << "the relay still listens";
   }
 }
 

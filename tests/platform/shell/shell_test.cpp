@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -14,7 +15,16 @@ using namespace shell;
 
 namespace {
 
-QString TestTmp() { return qEnvironmentVariable("TOLVARINE_TEST_TMP"); }
+// The test's own folder (ctest sets it). These tests replace HOME and the
+// opener on PATH with folders below it, so they refuse to run without it.
+QString TestTmp() {
+  const QString folder = qEnvironmentVariable("TOLVARINE_TEST_TMP");
+  if (folder.isEmpty()) {
+    std::fprintf(stderr, "TOLVARINE_TEST_TMP is not set: run this test through ctest\n");
+    std::abort();
+  }
+  return folder;
+}
 
 void WriteFile(const QString& path, const QByteArray& content) {
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -49,26 +59,32 @@ class ScopedEnvironment {
 
 }  // namespace
 
-TEST(Shell, SpecialFoldersComeFromTheUserDirectoriesAndMustExist) {
+// Special folders are where the desktop puts them (the user's own choice in
+// user-dirs.dirs, else the usual folder in the home folder), whether or not
+// they exist yet; asking never creates them.
+TEST(Shell, SpecialFoldersAreWhereTheDesktopPutsThemWhetherOrNotTheyExist) {
   const QString home = TestTmp() + "/home";
   QDir(home).removeRecursively();
+  QDir().mkpath(home);
   ScopedEnvironment env;
   env.Set("HOME", home.toUtf8().constData());
-  WriteFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n");
+  const QString data = TestTmp() + "/data-not-made";
+  env.Set("XDG_DATA_HOME", data.toUtf8().constData());
+  const QString userDirs = qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs";
+  WriteFile(userDirs, "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n");
 
-  EXPECT_EQ(SpecialFolderPath(kFolderMyMusic), "");
-  EXPECT_EQ(SpecialFolderPath(kFolderPersonal), "");
-  QDir().mkpath(home + "/Tunes");
-  QDir().mkpath(home + "/Documents");
   EXPECT_EQ(SpecialFolderPath(kFolderMyMusic), home + "/Tunes");
   EXPECT_EQ(SpecialFolderPath(kFolderPersonal), home + "/Documents");
-
-  const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-  QDir().mkpath(data);
   EXPECT_EQ(SpecialFolderPath(kFolderLocalAppData), data);
   EXPECT_EQ(SpecialFolderPath(99), "");
   EXPECT_EQ(UserDataFolder(), data + "/Tolvarine/");
-  EXPECT_FALSE(QFileInfo::exists(UserDataFolder()));
+  EXPECT_TRUE(QDir(home).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(data));
+
+  QFile::remove(userDirs);
+  EXPECT_EQ(SpecialFolderPath(kFolderMyMusic), home + "/Music");
+  QDir().mkpath(home + "/Music");
+  EXPECT_EQ(SpecialFolderPath(kFolderMyMusic), home + "/Music");
 }
 
 TEST(Shell, UserNameAndTempFolderFallBackInOrder) {

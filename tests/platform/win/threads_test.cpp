@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace win;
 
@@ -83,20 +85,31 @@ TEST(Threads, DroppingEveryHandleLetsTheThreadFinishOnItsOwn) {
   EXPECT_TRUE(ran);
 }
 
+// Each thread reads the counter, gives the processor away, and writes it back
+// one higher, all inside the (twice taken) lock: without exclusion another
+// thread runs in that window, and updates get lost and overlap.
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
   CriticalSection cs;
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 2000;
   int counter = 0;
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
   auto work = [&] {
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < kRounds; ++i) {
       Lock outer(cs);
       Lock inner(cs);
-      ++counter;
+      if (inside.fetch_add(1) != 0) overlapped = true;
+      const int seen = counter;
+      std::this_thread::yield();
+      counter = seen + 1;
+      inside.fetch_sub(1);
     }
     return DWORD{0};
   };
-  HANDLE a = CreateThread(work);
-  HANDLE b = CreateThread(work);
-  JoinThread(a);
-  JoinThread(b);
-  EXPECT_EQ(counter, 20000);
+  std::vector<HANDLE> threads;
+  for (int t = 0; t < kThreads; ++t) threads.push_back(CreateThread(work));
+  for (const HANDLE& thread : threads) JoinThread(thread);
+  EXPECT_FALSE(overlapped);
+  EXPECT_EQ(counter, kThreads * kRounds);
 }

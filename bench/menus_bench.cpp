@@ -1,0 +1,181 @@
+// The window work of the station menus, measured against the store calls
+// that feed it, on the same catalog in the same run:
+//   - opening the station menu of a sub-genre with 5,000 stations (the store
+//     reads the stations; the menus fill, sort, size and show the list),
+//   - the search dialog's result for a text that matches 20,000 of 200,000
+//     stations (the store searches; the dialog fills and shows the rows).
+// Prints min/median/max of (whole operation - store call) / store call; the
+// goal is at most 1.5.
+#include "player/dialogs/frmSearch.h"
+#include "player/main_window/frmMain.h"
+#include "player/menus/class_menu.h"
+#include "player/menus/frmMnuCategory.h"
+#include "player/menus/frmMnuStation.h"
+#include "player/menus/frmMnuSubCategory.h"
+#include "player/menus/station_list_model.h"
+#include "store/database/db_link.h"
+#include "store/options/class_options.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 11;
+constexpr int kMenuStations = 5000;
+constexpr int kAllStations = 200000;
+constexpr int kMatchingStations = 20000;
+
+double Milliseconds(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void Report(const char* what, std::vector<double> ratios, double storeMs, double wholeMs) {
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("%-34s store %.1f ms, whole %.1f ms (medians); window work / store: min %.2f median %.2f max %.2f\n",
+              what, storeMs, wholeMs, ratios.front(), ratios[ratios.size() / 2], ratios.back());
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Genre "Big" with the sub-genre "Many" (5,000 stations) and the genre
+// "Other" whose stations fill the catalog to 200,000; 20,000 of all the
+// stations have "Zebra" in their names.
+void FillCatalog() {
+  DBLink db;
+  db.ConnectSQLite(classOptions::DatabasePath());
+  db.BeginTrans();
+  db.ExecSQL("INSERT INTO Genres (GenreID, GenreName) VALUES (1, 'Big')");
+  db.ExecSQL("INSERT INTO Genres (GenreID, GenreName) VALUES (2, 'Other')");
+  db.ExecSQL("INSERT INTO SubGenres (SubGenreID, GenreID, SubGenreName) VALUES (1, 1, 'Many')");
+  for (int s = 0; s < 50; ++s) {
+    db.ExecSQL(QString("INSERT INTO SubGenres (SubGenreID, GenreID, SubGenreName) VALUES (%1, 2, 'Sub %1')").arg(s + 2));
+  }
+  const int bitrates[] = {24, 32, 56, 64, 128};
+  for (int i = 0; i < kAllStations; ++i) {
+    const int subGenre = i < kMenuStations ? 1 : 2 + i % 50;
+    const QString word = i % (kAllStations / kMatchingStations) == 0 ? "Zebra" : "Radio";
+    db.ExecSQL(QString("INSERT INTO Stations (SubGenreID, StationName, Bitrate) VALUES (%1, '%2 Station %3', %4)")
+                   .arg(subGenre)
+                   .arg(word)
+                   .arg((i * 7919) % kAllStations)
+                   .arg(bitrates[i % 5]));
+  }
+  db.CommitTrans();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir folder;
+  if (!folder.isValid()) return 1;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("XDG_DATA_HOME", (folder.path() + "/data").toUtf8());
+  qputenv("USERNAME", "bench");
+  QDir().mkpath(folder.path() + "/data/Tolvarine/Database");
+  QApplication app(argc, argv);
+  using namespace player;
+
+  try {
+    {
+      classOptions options;
+      options.SetDefaults();
+    }
+    FillCatalog();
+
+    frmMain main;
+    main.g_Options = std::make_unique<classOptions>();
+    main.m_frmMnuCategory = new frmMnuCategory(main);
+    main.m_frmMnuSubCategory = new frmMnuSubCategory(main);
+    main.m_frmMnuStation = new frmMnuStation(main);
+    main.mnuCategory = new classMenu(&main);
+    main.mnuSubCategory = new classMenu(&main);
+    main.mnuStation = new classMenu(&main);
+    main.mnuCategory->Init(*main.m_frmMnuCategory);
+    main.mnuSubCategory->Init(*main.m_frmMnuSubCategory, main.mnuCategory);
+    main.mnuStation->Init(*main.m_frmMnuStation, main.mnuSubCategory);
+    for (classMenu* menu : {main.mnuCategory.data(), main.mnuSubCategory.data(), main.mnuStation.data()}) {
+      menu->SetAnimation(classMenu::kAnimationNone);
+      menu->SetSilent(true);
+    }
+    frmMnuSubCategory& subMenu = *main.m_frmMnuSubCategory;
+    subMenu.SetCategoryName("Big");
+    subMenu.AddItem("Many");
+    subMenu.ResizeForm();
+    main.mnuSubCategory->Show(10, 10);
+
+    // The station menu: a press on the sub-genre opens it at once.
+    std::vector<double> menuRatios, menuStore, menuWhole;
+    for (int round = 0; round < kRounds; ++round) {
+      QStringList names;
+      QList<qint32> bitrates;
+      const double store = Milliseconds([&] { main.g_Options->GetStations("Big", "Many", names, bitrates); });
+      const double whole = Milliseconds([&] {
+        subMenu.SetItemIndex(1);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(20, 30), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&subMenu, &press);
+        const auto t0 = Clock::now();
+        QApplication::processEvents();
+        std::fprintf(stderr, "events %.1f\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      });
+      if (main.m_frmMnuStation->Stations().RowCount() != kMenuStations) {
+        std::fprintf(stderr, "the station menu lists %d stations\n", main.m_frmMnuStation->Stations().RowCount());
+        return 1;
+      }
+      menuStore.push_back(store);
+      menuWhole.push_back(whole);
+      menuRatios.push_back((whole - store) / store);
+    }
+    Report("station menu, 5,000 stations", menuRatios, Median(menuStore), Median(menuWhole));
+
+    // The search dialog: a click on its Search button.
+    frmSearch dialog(main, &main);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.findChild<QLineEdit*>("txtSearch")->setText("Zebra");
+    auto* search = dialog.findChild<QPushButton*>("pbSearch");
+    std::vector<double> searchRatios, searchStore, searchWhole;
+    for (int round = 0; round < kRounds; ++round) {
+      RecordSet rows;
+      const double store = Milliseconds([&] {
+        classOptions options;
+        options.SearchStations("Zebra", rows);
+      });
+      if (rows.UpperBound() != kMatchingStations) {
+        std::fprintf(stderr, "the search found %d stations\n", rows.UpperBound());
+        return 1;
+      }
+      const double whole = Milliseconds([&] {
+        search->click();
+        QApplication::processEvents();
+      });
+      searchStore.push_back(store);
+      searchWhole.push_back(whole);
+      searchRatios.push_back((whole - store) / store);
+    }
+    Report("search, 20,000 of 200,000", searchRatios, Median(searchStore), Median(searchWhole));
+    main.g_Options.reset();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "failed: %s\n", failure.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,23 @@
+// The common background picture of the program's windows, loaded from the
+// Resources folder beside the program.
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+class QWidget;
+
+namespace player {
+
+inline constexpr char kCommonBackgroundPicture[] = "bk.jpg";
+
+// The picture Resources/<fileName> beside the program ("bk.jpg" for an empty
+// name). Throws ProgramError naming the file when it cannot be loaded.
+QPixmap LoadResourcePicture(const QString& fileName);
+
+// Gives the window that picture as its background, drawn from its top left
+// corner at its own size (the controls on it show it through); a picture box
+// (a QLabel) shows it as its picture instead. Throws as LoadResourcePicture.
+void LoadBackgroundPicture(QWidget& target, const QString& fileName = QString());
+
+}  // namespace player

@@ -1,0 +1,183 @@
+// The options dialog's OK: the checks, storing the settings, moving the
+// rewind cache, re-fetching the catalog and handing the settings to the
+// engine; and the question about unsaved changes when the dialog closes.
+#include "player/common/failure_report.h"
+#include "player/common/message_box.h"
+#include "player/common/screen_pointer.h"
+#include "player/dialogs/frmOptions.h"
+#include "player/dialogs/frmStationRefresh.h"
+#include "player/dialogs/option_lists.h"
+#include "player/dialogs/options_rules.h"
+#include "player/dialogs/player_link.h"
+#include "player/engine_client/engine_control.h"
+#include "store/database/db_link.h"
+#include "store/files/file_helpers.h"
+#include "store/options/class_options.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace player {
+
+namespace {
+
+// The date that asks the catalog service for the whole catalog.
+constexpr char kWholeCatalogDate[] = "2004-01-01 12:00:00";
+
+constexpr char kCachedFilesTitle[] = "Cached Files";
+constexpr char kRecordedFilesTitle[] = "Recorded Files";
+
+}  // namespace
+
+void frmOptions::pbOK_Click() {
+  bool saved = false;
+  try {
+    saved = SaveChanges();
+  } catch (const std::exception& failure) {
+    SetScreenPointer(ScreenPointer::Default);
+    ShowFailure(this, QString::fromUtf8(failure.what()));
+    return;
+  }
+  // A save that the closing question started is already closing the dialog.
+  if (saved && !m_bUnloading) Unload(QDialog::Accepted);
+}
+
+bool frmOptions::SaveChanges() {
+  if (!g_bChangesMade) return true;
+  SetScreenPointer(ScreenPointer::Hourglass);
+
+  // A failed check shows the Recording page with the box concerned, then its message.
+  auto refuse = [this](QLineEdit& box, const QString& message, const char* title) {
+    ShowPage(2);
+    box.setFocus();
+    SetScreenPointer(ScreenPointer::Default);
+    if (!message.isEmpty()) ShowMessage(this, message, title, MessageIcon::Exclamation);
+    return false;
+  };
+  // Asks whether a missing folder is to be made; true once it exists.
+  auto offerToCreate = [this, &refuse](QLineEdit& box, const QString& folder, const QString& kind,
+                                       const char* title) {
+    SetScreenPointer(ScreenPointer::Default);
+    const QString question =
+        "The specified folder for the " + kind + " does not exist.  Would you like the folder created?";
+    const int answer = ShowMessage(this, question, title, MessageIcon::Question, MessageButtons::YesNo);
+    if (answer != kAnswerYes) return refuse(box, QString(), title);
+    SetScreenPointer(ScreenPointer::Hourglass);
+    if (!CreatePath(folder))
+      return refuse(box, "Unable to create folder for the " + kind + ".  Please enter a valid folder specification.",
+                    title);
+    return true;
+  };
+
+  const std::optional<qint32> maxRewindSpace = WholeMegabytes(txtMaxRewindCache->text());
+  if (!maxRewindSpace)
+    return refuse(*txtMaxRewindCache,
+                  QStringLiteral("Please enter a valid size for the Maximum Disk Space of cached files."),
+                  "Cached Files Disk Space");
+
+  if (TrimSpaces(txtCacheLocation->text()).isEmpty())
+    return refuse(*txtCacheLocation,
+                  QStringLiteral("Please enter a valid folder specification for the location of the Cached Files."),
+                  kCachedFilesTitle);
+  txtCacheLocation->setText(NormalisedFolder(txtCacheLocation->text()));
+  const QString cacheDirectory = txtCacheLocation->text();
+  const bool cacheMoves = !IsSameFolder(cacheDirectory, m_strOriginalCacheDirectory);
+  if (cacheMoves) {
+    if (!PathExists(cacheDirectory) &&
+        !offerToCreate(*txtCacheLocation, cacheDirectory, QStringLiteral("Cached Files"), kCachedFilesTitle))
+      return false;
+    if (!CreatePath(cacheDirectory + QStringLiteral("RewindCache")))
+      return refuse(*txtCacheLocation,
+                    QStringLiteral("Unable to create folder for the Cached Files.  Please enter a valid folder "
+                                   "specification."),
+                    kCachedFilesTitle);
+  }
+
+  if (TrimSpaces(txtRecordingLocation->text()).isEmpty())
+    return refuse(
+        *txtRecordingLocation,
+        QStringLiteral("Please enter a valid folder specification for the location of the Recorded Files."),
+        kRecordedFilesTitle);
+  txtRecordingLocation->setText(NormalisedFolder(txtRecordingLocation->text()));
+  const QString recordDirectory = txtRecordingLocation->text();
+  if (!PathExists(recordDirectory) &&
+      !offerToCreate(*txtRecordingLocation, recordDirectory, QStringLiteral("Recorded Files"), kRecordedFilesTitle))
+    return false;
+
+  // The cache cannot move under a running stream.
+  bool stoppedPlayer = false;
+  if (cacheMoves && m_link.PlayerIsOn()) {
+    stoppedPlayer = true;
+    SetScreenPointer(ScreenPointer::Default);
+    ShowMessage(this,
+                QStringLiteral("Tolvarine will be stopped while the cache directory files are relocated.  Please "
+                               "standby..."),
+                kCachedFilesTitle, MessageIcon::Information);
+    SetScreenPointer(ScreenPointer::Hourglass);
+    m_link.StopPlayer();
+  }
+
+  classOptions& options = m_link.Options();
+  const OptionLists& lists = SharedOptionLists();
+  const qint16 outputFormat = static_cast<qint16>(cmbOutputFormat->currentIndex() + 1);
+  options.SetFavoriteList(lists.g_strFavoriteStationNames, lists.g_lFavoriteBitrates, lists.g_nFavoritePresets);
+  options.SetNumHistoryStations(cmbRecentStationCount->currentIndex());
+  options.SetMaxRewindSpace(*maxRewindSpace);
+  if (cacheMoves) options.SetWorkingDirectory(cacheDirectory);
+  options.SetOutputFormat(outputFormat);
+  options.SetRecordDirectory(recordDirectory);
+  options.SetRestrictionArtists(lists.g_nRestrictionType, lists.g_strRestrictionArtists);
+  options.SetMaxBroadcastingRate(RateAt(cmbMaxBroadcastRate->currentIndex()));
+
+  EngineControl& engine = m_link.Engine();
+  if (cmbMaxBroadcastRate->currentIndex() != m_lOriginalRateIndex) {
+    QString updateFile;
+    qint32 updateFileSize = 0;
+    engine.GetMenuInfo(m_link.InstallationId(), QString::fromLatin1(kWholeCatalogDate),
+                       options.MaxBroadcastingRate(), updateFile, updateFileSize);
+    if (!updateFile.isEmpty()) {
+      QPointer<frmStationRefresh> refresh = new frmStationRefresh(this);
+      refresh->g_strUpdateFile = updateFile;
+      refresh->g_lFileSize = updateFileSize;
+      refresh->exec();
+      delete refresh.data();
+    }
+  }
+
+  engine.SetWorkingDirectory(cacheDirectory);
+  engine.SetRewindCacheEnabled(*maxRewindSpace > 0 ? -1 : 0, *maxRewindSpace);
+  engine.SetOutputFormat(outputFormat);
+  engine.SetRecordDirectory(recordDirectory);
+  engine.ClearInclusionArtists();
+  engine.ClearExclusionArtists();
+  if (lists.g_nRestrictionType > 0) {
+    for (qsizetype i = 1; i < lists.g_strRestrictionArtists.size(); ++i) {
+      if (lists.g_nRestrictionType == 1) engine.AddInclusionArtist(lists.g_strRestrictionArtists[i]);
+      if (lists.g_nRestrictionType == 2) engine.AddExclusionArtist(lists.g_strRestrictionArtists[i]);
+    }
+  }
+
+  options.TransportCacheFiles(m_strOriginalCacheDirectory, cacheDirectory);
+
+  if (stoppedPlayer) m_link.PowerOnWithoutShowing();
+  g_bChangesMade = false;
+  SetScreenPointer(ScreenPointer::Default);
+  return true;
+}
+
+void frmOptions::Form_Unload() {
+  if (!g_bChangesMade) return;
+  try {
+    const int answer = ShowMessage(
+        this,
+        QStringLiteral("Configuration changes have been made.  Would you like to save your changes before closing "
+                       "this window?"),
+        QStringLiteral("Configuration Changes"), MessageIcon::Exclamation, MessageButtons::YesNo);
+    if (answer == kAnswerYes) pbOK_Click();
+  } catch (...) {
+    // Closing goes on whatever happens here.
+  }
+}
+
+}  // namespace player

@@ -1,0 +1,335 @@
+// The main window's own controls: record, capture, volume, preset keys, the
+// station menus, options, the station label, the window icon, dragging the
+// frameless window and the station-name scroll.
+#include "player/main_window/frmMain.h"
+
+#include "player/common/failure_report.h"
+#include "player/common/message_box.h"
+#include "player/common/record_path.h"
+#include "player/common/screen_pointer.h"
+#include "player/controls/image_button.h"
+#include "player/dialogs/frmOptions.h"
+#include "player/engine_client/engine_control.h"
+#include "player/main_window/controls_rules.h"
+#include "player/menus/class_menu.h"
+#include "player/menus/frmMnuCategory.h"
+#include "player/menus/frmMnuStation.h"
+#include "player/menus/frmMnuSubCategory.h"
+#include "player/skin_picture.h"
+#include "player/window_helpers.h"
+#include "platform/mediaplayer/media_player.h"
+#include "platform/shell/shell.h"
+#include "store/database/record_set.h"
+#include "store/options/class_options.h"
+
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace player {
+
+namespace {
+
+constexpr char kCaptureTitle[] = "Capture";
+constexpr char kPresetErrorPrefix[] = "An unexpected error occurred choosing preset station: ";
+
+// The hourglass while it lives, the default pointer after, however it ends.
+class HourglassPointer {
+ public:
+  HourglassPointer() { SetScreenPointer(ScreenPointer::Hourglass); }
+  ~HourglassPointer() { SetScreenPointer(ScreenPointer::Default); }
+  HourglassPointer(const HourglassPointer&) = delete;
+  HourglassPointer& operator=(const HourglassPointer&) = delete;
+};
+
+// Runs every step, whatever an earlier one did.
+template <typename Step>
+void IgnoringFailures(Step&& step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+// ---- Record and capture ----
+
+void frmMain::pbRecord_Click() {
+  TolvarineStream->SetRecordDirectory(g_Options->RecordDirectory());
+  TolvarineStream->SetRecordEnabled(pbRecord->Checked() ? -1 : 0);
+  g_Options->SetRecordMode(pbRecord->Checked());
+}
+
+void frmMain::pbCapture_Click() {
+  QString message;
+  {
+    HourglassPointer hourglass;
+    if (m_CurrentCacheTime.isEmpty()) {
+      // The engine records the track being received once it is complete.
+      TolvarineStream->CaptureCurrentTrack();
+      message = QStringLiteral("The current track will be captured on completion.");
+    } else {
+      RecordSet rows;
+      g_Options->GetCachedFileList(rows);
+      for (int row = 1; rows.IsTable() && row <= rows.UpperBound(); ++row) {
+        if (rows.At(row, kCachedCacheTime).toString() != m_CurrentCacheTime) continue;
+        CopyToRecordFolder(g_Options->RecordDirectory(), rows.At(row, kCachedStationName).toString(),
+                           rows.At(row, kCachedArtist).toString(), rows.At(row, kCachedFilePath).toString());
+        message = QStringLiteral("The current track has been captured.");
+        break;
+      }
+    }
+  }
+  // The box is answered with the ordinary pointer.
+  if (!message.isEmpty()) ShowMessage(this, message, QString::fromLatin1(kCaptureTitle), MessageIcon::Information);
+}
+
+// ---- Volume ----
+
+void frmMain::pbVolUp_Click() { StepVolume(kVolumeStep); }
+
+void frmMain::pbVolDown_Click() { StepVolume(-kVolumeStep); }
+
+void frmMain::StepVolume(int step) {
+  pbMute->SetChecked(false);
+  wmp1->settings().setMute(false);
+  // The media player keeps the volume within 0..100; what it took is stored.
+  wmp1->settings().setVolume(wmp1->settings().volume() + step);
+  g_Options->SetVolume(wmp1->settings().volume());
+  ShowVolumeLevel(wmp1->settings().volume());
+}
+
+void frmMain::pbVolLevel_Click(int Index) {
+  g_Options->SetVolume((Index + 1) * 10);
+  wmp1->settings().setVolume(g_Options->Volume());
+  pbMute->SetChecked(false);
+  wmp1->settings().setMute(false);
+  ShowVolumeLevel(g_Options->Volume());
+}
+
+void frmMain::pbMute_Click() {
+  wmp1->settings().setMute(pbMute->Checked());
+  ShowVolumeLevel(g_Options->Volume());
+}
+
+void frmMain::ShowVolumeLevel(qint32 lVolume) {
+  Catch([&] {
+    const int lit = LitVolumeLevels(pbPower->Checked(), pbMute->Checked(), lVolume);
+    for (int i = kVolumeLevelButtons - 1; i >= 0; --i) pbVolLevel[i]->SetChecked(i < lit);
+  });
+}
+
+// ---- Preset keys ----
+
+void frmMain::keyPressEvent(QKeyEvent* event) {
+  const int keyCode = MainDigitKeyCode(event->key(), event->modifiers(), event->nativeScanCode());
+  const int shift = ShiftStateOf(event->modifiers());
+  if (PresetOfKey(keyCode, shift) == 0) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  RunEntryPoint([&] { Form_KeyDown(keyCode, shift); });
+}
+
+void frmMain::Form_KeyDown(int KeyCode, int Shift) {
+  ReportFailures(
+      this,
+      [&] {
+        const int preset = PresetOfKey(KeyCode, Shift);
+        if (preset == 0) return;
+        QStringList names;
+        QList<qint32> bitrates;
+        QList<qint16> presets;
+        g_Options->GetFavoriteList(names, bitrates, presets);
+        for (qsizetype i = 1; i < presets.size(); ++i) {
+          if (presets[i] != preset) continue;
+          g_strCurrentStationName = names[i];
+          ShownStation = names[i];
+          g_strCurrentStationWebPage.clear();
+          ShownWebPage.clear();
+          lblStation->setToolTip(QString());
+          g_lCurrentBitrate = bitrates[i];
+          mnuStation_MenuItemSelected();
+          return;
+        }
+      },
+      QString::fromLatin1(kPresetErrorPrefix));
+}
+
+// ---- Station menus and options ----
+
+void frmMain::pbStation_Click() {
+  QStringList genres;
+  g_Options->GetGenres(genres);
+  if (ArrayUpperBound(genres) < 1) {
+    ShowMessage(this,
+                QStringLiteral("No stations are currently available.  If you continue to receive this error, please "
+                               "contact customer support at ") +
+                    QString::fromLatin1(kHelpDeskAddress),
+                QStringLiteral("Station List"));
+    return;
+  }
+  mnuCategory_AllClosed();
+
+  m_frmMnuCategory = new frmMnuCategory(*this);
+  m_frmMnuSubCategory = new frmMnuSubCategory(*this);
+  m_frmMnuStation = new frmMnuStation(*this);
+  auto makeMenu = [this](QWidget& form, classMenu* parent) {
+    auto* menu = new classMenu(this);
+    menu->Init(form, parent);
+    menu->SetAnimation(classMenu::kAnimationNone);
+    menu->SetSilent(false);
+    menu->SetDelay(0);
+    return menu;
+  };
+  mnuCategory = makeMenu(*m_frmMnuCategory, nullptr);
+  mnuSubCategory = makeMenu(*m_frmMnuSubCategory, mnuCategory);
+  mnuStation = makeMenu(*m_frmMnuStation, mnuSubCategory);
+  connect(mnuCategory, &classMenu::AllClosed, this, [this] { RunEntryPoint([this] { mnuCategory_AllClosed(); }); });
+  connect(mnuStation, &classMenu::MenuItemSelected, this,
+          [this] { RunEntryPoint([this] { mnuStation_MenuItemSelected(); }); });
+
+  m_frmMnuCategory->Reset();
+  m_frmMnuCategory->AddItem(QString::fromLatin1(frmMnuCategory::kSearchEntry), CategoryItemKind::Search);
+  QStringList names;
+  QList<qint32> bitrates;
+  QList<qint16> presets;
+  g_Options->GetFavoriteList(names, bitrates, presets);
+  if (ArrayUpperBound(names) >= 1) {
+    m_frmMnuCategory->AddItem(QString::fromLatin1(frmMnuCategory::kFavoriteStationsEntry),
+                              CategoryItemKind::FavoriteStations);
+  }
+  names.clear();
+  bitrates.clear();
+  g_Options->GetRecentList(names, bitrates);
+  if (ArrayUpperBound(names) >= 1) {
+    m_frmMnuCategory->AddItem(QString::fromLatin1(frmMnuCategory::kRecentStationsEntry),
+                              CategoryItemKind::RecentStations);
+  }
+  for (qsizetype i = 1; i < genres.size(); ++i) m_frmMnuCategory->AddItem(genres[i], CategoryItemKind::Genre);
+  m_frmMnuCategory->ResizeForm();
+
+  // Just below the Station button (the window has no caption or frame that
+  // the button's position would have to leave out).
+  const QPoint corner = mapToGlobal(QPoint(pbStation->x(), pbStation->y() + pbStation->height()));
+  mnuCategory->Show(static_cast<qint16>(corner.x()), static_cast<qint16>(corner.y()));
+}
+
+void frmMain::mnuCategory_AllClosed() {
+  for (classMenu* menu : {mnuCategory.data(), mnuSubCategory.data(), mnuStation.data()}) {
+    if (menu) IgnoringFailures([menu] { menu->DeInit(); });
+  }
+  // Released later: this may run inside one of their own events.
+  for (QPointer<classMenu>* menu : {&mnuCategory, &mnuSubCategory, &mnuStation}) {
+    if (*menu) (*menu)->deleteLater();
+    *menu = nullptr;
+  }
+  for (QWidget* form : std::initializer_list<QWidget*>{m_frmMnuCategory.data(), m_frmMnuSubCategory.data(),
+                                                       m_frmMnuStation.data()}) {
+    if (!form) continue;
+    IgnoringFailures([form] { form->hide(); });
+    form->deleteLater();
+  }
+  m_frmMnuCategory = nullptr;
+  m_frmMnuSubCategory = nullptr;
+  m_frmMnuStation = nullptr;
+}
+
+void frmMain::pbOptions_Click() {
+  frmOptions options(*this);
+  options.exec();
+}
+
+// ---- Station label and scroll ----
+
+void frmMain::lblStation_Click() {
+  // The address comes from the station: only a web page is ever opened.
+  if (!ShownWebPage.isEmpty()) shell::OpenWebPage(WebPageAddress(ShownWebPage));
+}
+
+void frmMain::tmrStationScroll_Timer() {
+  Catch([&] {
+    if (pbPower->Checked()) lblStation->setText(NextScrollText());
+  });
+}
+
+QString frmMain::NextScrollText() {
+  QString frame;
+  Catch([&] { frame = NextScrollFrame(ShownStation, ScrollPosition); });
+  return frame;
+}
+
+// ---- Window icon and dragging ----
+
+void frmMain::SetApplicationIcon(const QIcon& icon) {
+  Catch([&] {
+    QWidget* owner = GetTopOwnerWindow(this);
+    (owner ? owner : this)->setWindowIcon(icon);
+  });
+}
+
+void frmMain::StartWindowDrag(QMouseEvent* event) {
+  Catch([&] {
+    m_bManualDrag = false;
+    if (QWindow* window = windowHandle(); window && window->startSystemMove()) return;
+    // No move from the window system: the window follows the mouse until release.
+    m_bManualDrag = true;
+    m_dragOffset = event->globalPosition().toPoint() - pos();
+  });
+}
+
+bool frmMain::HandleControlMouse(QObject* watched, QEvent* event) {
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  if (watched == lblStation) {
+    if (event->type() == QEvent::MouseButtonPress) m_bStationLabelPressed = mouse->button() == Qt::LeftButton;
+    if (event->type() == QEvent::MouseButtonRelease) {
+      const bool click = m_bStationLabelPressed && lblStation->rect().contains(mouse->position().toPoint());
+      m_bStationLabelPressed = false;
+      if (click) RunEntryPoint([this] { lblStation_Click(); });
+    }
+    return false;
+  }
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      StartWindowDrag(mouse);
+      return true;
+    case QEvent::MouseMove:
+      if (!m_bManualDrag) return false;
+      move(mouse->globalPosition().toPoint() - m_dragOffset);
+      return true;
+    case QEvent::MouseButtonRelease:
+      if (!m_bManualDrag) return false;
+      if (mouse->buttons() == Qt::NoButton) m_bManualDrag = false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+      break;
+    default:
+      return QWidget::eventFilter(watched, event);
+  }
+  const bool ownControl = watched == picMainSkin || watched == picFace || watched == lblArtist ||
+                          watched == lblBitrate || watched == lblLive || watched == lblTrack ||
+                          watched == lblTuning || watched == lblMessage || watched == lblStation;
+  if (ownControl && HandleControlMouse(watched, event)) return true;
+  return QWidget::eventFilter(watched, event);
+}
+
+void frmMain::mousePressEvent(QMouseEvent* event) {
+  // Presses that reach the window itself (a disabled button passes its press
+  // on) do not drag: only the skin and the labels do.
+  QWidget::mousePressEvent(event);
+}
+
+}  // namespace player

@@ -1,0 +1,198 @@
+// Stepping back through the cached tracks and forward again to the live
+// broadcast: the track buttons and their previews, Live, a track chosen in
+// the cached tracks dialog, and the advance when a cached track ends.
+#include "player/main_window/frmMain.h"
+
+#include "player/controls/image_button.h"
+#include "player/dialogs/frmGoBack.h"
+#include "player/engine_client/qt_host_loop.h"
+#include "platform/mediaplayer/media_player.h"
+#include "store/files/file_helpers.h"
+#include "store/options/cache_texts.h"
+#include "store/options/class_options.h"
+
+#include <QPalette>
+
+namespace player {
+
+namespace {
+
+constexpr char kCached[] = "Cached";
+constexpr char kLive[] = "Live";
+constexpr char kStoredDateFormat[] = "yyyy-MM-dd hh:mm:ss";
+
+QString PreviewTooltip(const CachedTrack& track) {
+  return QStringLiteral("Artist.......") + track.strArtist + u'\n' + QStringLiteral("Track.......") +
+         track.strTrack + u'\n' + QStringLiteral("Station......") + track.strStation + QStringLiteral("\r\n") +
+         QStringLiteral("Genre.......") + track.strGenre + QStringLiteral("\r\n") + QStringLiteral("Duration....") +
+         track.strDuration + QStringLiteral("\r\n") + QStringLiteral("Bitrate......") + track.strBitRate;
+}
+
+}  // namespace
+
+void frmMain::SetLiveCaption(bool bCached) {
+  QPalette palette = lblLive->palette();
+  palette.setColor(QPalette::WindowText, bCached ? QColor(255, 0, 0) : QColor(128, 128, 128));
+  lblLive->setPalette(palette);
+  lblLive->setText(QString::fromLatin1(bCached ? kCached : kLive));
+}
+
+bool frmMain::UpdatePreviousTrackButton(CachedTrack* previous) {
+  bool found = false;
+  Catch([&] {
+    CachedTrack track;
+    found = g_Options->GetPreviousCacheFile(m_CurrentCacheTime, track);
+    if (found) {
+      pbPreviousTrack->SetCoolTip(PreviewTooltip(track));
+      if (pbPower->Checked()) {
+        pbPreviousTrack->SetEnabled(true);
+        pbGoBack->SetEnabled(true);
+      }
+    } else {
+      pbPreviousTrack->SetCoolTip(QStringLiteral("Play the previous track"));
+      pbPreviousTrack->SetEnabled(false);
+      RecordSet rows;
+      g_Options->GetCachedFileList(rows);
+      if (!rows.IsTable()) pbGoBack->SetEnabled(false);
+    }
+    if (previous) *previous = track;
+  });
+  return found;
+}
+
+bool frmMain::UpdateNextTrackButton(CachedTrack* next) {
+  bool found = false;
+  Catch([&] {
+    CachedTrack track;
+    found = g_Options->GetNextCacheFile(m_CurrentCacheTime, track);
+    if (found) {
+      pbNextTrack->SetCoolTip(PreviewTooltip(track));
+      if (pbPower->Checked()) {
+        pbNextTrack->SetEnabled(true);
+        pbLive->SetEnabled(true);
+      }
+    } else if (lblLive->text() == QLatin1String(kCached)) {
+      pbNextTrack->SetCoolTip(QStringLiteral("Return to the live broadcast"));
+      if (pbPower->Checked()) {
+        pbNextTrack->SetEnabled(true);
+        pbLive->SetEnabled(true);
+      }
+    } else {
+      pbNextTrack->SetCoolTip(QStringLiteral("Play the next track"));
+      pbNextTrack->SetEnabled(false);
+      pbLive->SetEnabled(false);
+    }
+    if (next) *next = track;
+  });
+  return found;
+}
+
+void frmMain::PlayCachedNeighbour(const CachedTrack& track, const QString& strMessage) {
+  DisplayMessage(strMessage);
+  SetLiveCaption(true);
+  m_CurrentCacheTime = track.strCacheTime;
+  UpdatePreviousTrackButton();
+  UpdateNextTrackButton();
+  ShownWebPage = track.strStationWebAddress;
+  lblStation->setToolTip(track.strStationWebAddress);
+  ShownStation = track.strStation;
+  lblBitrate->setText(track.strBitRate);
+  ShowArtistAndTrack(track.strArtist, track.strTrack);
+  AwaitingPlay = true;
+  wmp1->setURL(track.strFilePath);
+  wmp1->controls().play();
+}
+
+void frmMain::pbPreviousTrack_Click() {
+  CachedTrack previous;
+  UpdatePreviousTrackButton(&previous);
+  if (!previous.strFilePath.isEmpty()) PlayCachedNeighbour(previous, QStringLiteral("Loading previous track..."));
+}
+
+void frmMain::pbNextTrack_Click() {
+  CachedTrack next;
+  UpdateNextTrackButton(&next);
+  if (next.strFilePath.isEmpty()) {
+    // The newest cached track is followed by the live broadcast.
+    if (lblLive->text() == QLatin1String(kCached)) pbLive_Click();
+    return;
+  }
+  PlayCachedNeighbour(next, QStringLiteral("Loading next track..."));
+}
+
+void frmMain::pbLive_Click() {
+  if (m_CurrentCacheTime.isEmpty()) return;
+  if (ConnectionDropped) {
+    DisplayMessage(QStringLiteral("Connection Dropped.  Attempting to re-connect..."));
+  } else if (StationOffline) {
+    DisplayMessage(QStringLiteral("The requested station is currently offline.  Please choose another station."));
+  } else {
+    DisplayMessage(QStringLiteral("Returning to live broadcast..."));
+  }
+  DoEvents();
+
+  SetLiveCaption(false);
+  m_CurrentCacheTime.clear();
+  UpdatePreviousTrackButton();
+  UpdateNextTrackButton();
+  AwaitingPlay = false;
+
+  wmp1->setURL(RelayURL());
+  DoEvents();
+  wmp1->controls().play();
+  DoEvents();
+
+  lblBitrate->setText(QStringLiteral("%1K/sec").arg(g_lCurrentBitrate));
+  ShownWebPage = g_strCurrentStationWebPage;
+  lblStation->setToolTip(g_strCurrentStationWebPage);
+  ShownStation = g_strCurrentStationName;
+  ShowArtistAndTrack(LiveArtist, LiveTrack);
+}
+
+void frmMain::LoadCachedFile(const QDateTime& dtCacheTime, const QString& strStationWebPage,
+                             const QString& strStation, qint32 lBitrate, const QString& strArtist,
+                             const QString& strTrack, const QString& strFilePath) {
+  EntryScope scope(*this);
+  if (!FileHasData(strFilePath)) {
+    DisplayMessage(QStringLiteral("The selected track is no longer in the cache.  Please choose another track."),
+                   true, true, false, false, true);
+    return;
+  }
+  DisplayMessage(QStringLiteral("Loading track selection..."));
+  SetLiveCaption(true);
+
+  m_CurrentCacheTime = dtCacheTime.toString(QLatin1String(kStoredDateFormat));
+  UpdatePreviousTrackButton();
+  UpdateNextTrackButton();
+
+  ShownWebPage = strStationWebPage;
+  lblStation->setToolTip(strStationWebPage);
+  ShownStation = strStation;
+  lblBitrate->setText(CacheBitrateText(lBitrate));
+  ShowArtistAndTrack(strArtist, strTrack);
+
+  AwaitingPlay = true;
+  wmp1->setURL(strFilePath);
+  wmp1->controls().play();
+}
+
+void frmMain::pbGoBack_Click() {
+  frmGoBack dialog(*this);
+  dialog.exec();
+}
+
+void frmMain::tmrDelayedNextTrack_Timer() {
+  tmrDelayedNextTrack.stop();
+  if (pbPower->Checked()) pbNextTrack_Click();
+}
+
+void frmMain::ShowArtistAndTrack(const QString& strArtist, const QString& strTrack) {
+  Catch([&] {
+    lblArtist->setText(strArtist);
+    lblArtist->repaint();
+    lblTrack->setText(strTrack);
+    lblTrack->repaint();
+  });
+}
+
+}  // namespace player

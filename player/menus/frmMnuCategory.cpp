@@ -1,0 +1,156 @@
+#include "player/menus/frmMnuCategory.h"
+
+#include "player/dialogs/frmSearch.h"
+#include "player/main_window/frmMain.h"
+#include "player/menus/class_menu.h"
+#include "player/menus/frmMnuSubCategory.h"
+#include "player/window_helpers.h"
+#include "store/options/class_options.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace player {
+
+namespace {
+
+constexpr char kCategoryMenuError[] = "An unexpected error occurred while displaying the category menu: ";
+constexpr char kSearchWindowError[] = "An unexpected error occurred while displaying the Search window: ";
+constexpr char kSearchTag[] = "Search";
+
+frmMnuSubCategory& SubCategoryWindow(frmMain& main) {
+  if (!main.m_frmMnuSubCategory) throw ProgramError("Object variable or With block variable not set");
+  return *main.m_frmMnuSubCategory;
+}
+
+classOptions& Store(frmMain& main) {
+  if (!main.g_Options) throw ProgramError("Object variable or With block variable not set");
+  return *main.g_Options;
+}
+
+// Opens the search dialog over the main window once the menus' own calls have
+// returned: the dialog's choice closes the menus, and nothing of them may be
+// on the call stack when they go.
+void OpenSearchDialogSoon(frmMain& main) {
+  QTimer::singleShot(0, &main, [&main] {
+    ReportFailures(
+        &main,
+        [&main] {
+          QPointer<frmSearch> dialog = new frmSearch(main, &main);
+          dialog->exec();
+          if (dialog) dialog->deleteLater();
+        },
+        kSearchWindowError);
+  });
+}
+
+}  // namespace
+
+frmMnuCategory::frmMnuCategory(frmMain& main)
+    : MenuItemWindow(main, QStringLiteral("Genre Category"), kStartingItemWidth, kCategoryMenuError) {
+  setObjectName(QStringLiteral("frmMnuCategory"));
+}
+
+frmMnuCategory::~frmMnuCategory() = default;
+
+void frmMnuCategory::AddItem(const QString& strItem, CategoryItemKind kind) {
+  Report([&] {
+    const qint32 index = AppendSlot(static_cast<int>(kind));
+    QString text = strItem;
+    const bool marked = kind != CategoryItemKind::Genre;
+    if (marked) {
+      // The marker characters go: the first and the last, whatever it is. A
+      // text that is only a marker leaves an empty, invisible slot.
+      if (text.size() < 2) throw ProgramError("Invalid procedure call or argument");
+      text = text.mid(1).chopped(1);
+    }
+    PlaceItem(index, QStringLiteral("   ") + text, marked, kind == CategoryItemKind::Search, kCaptionMargin, 0);
+  });
+}
+
+CategoryItemKind frmMnuCategory::ItemKind(qint32 Index) const {
+  return static_cast<CategoryItemKind>(Item(Index).kind);
+}
+
+QString frmMnuCategory::ItemTag(qint32 Index) const {
+  return ItemKind(Index) == CategoryItemKind::Search ? QString::fromLatin1(kSearchTag) : QString();
+}
+
+classMenu* frmMnuCategory::Controller() const { return m_Main.mnuCategory.data(); }
+
+void frmMnuCategory::ActOnHotItem() {
+  if (m_lHotIndex <= 0) return;
+  if (ItemKind(m_lHotIndex) == CategoryItemKind::Search) {
+    ReportFailures(this, [this] { ShowSearchWindow(); }, kSearchWindowError);
+  } else {
+    tmrSubMenu_Timer();
+  }
+}
+
+void frmMnuCategory::OpenHotItem() {
+  if (m_lHotIndex > 0 && ItemKind(m_lHotIndex) != CategoryItemKind::Search) tmrSubMenu_Timer();
+}
+
+void frmMnuCategory::tmrSubMenu_Timer() {
+  tmrSubMenu.stop();
+  classMenu* controller = Controller();
+  if (!controller) throw ProgramError("Object variable or With block variable not set");
+  controller->HideAllSubMenu();
+  frmMnuSubCategory& subMenu = SubCategoryWindow(m_Main);
+  subMenu.SetParentItemIndex(m_lHotIndex);
+  subMenu.Reset();
+  if (ItemKind(m_lHotIndex) == CategoryItemKind::Search) return;
+  FillSubMenu(subMenu, m_lHotIndex);
+  subMenu.ResizeForm();
+  if (!m_bSubMenuShown) {
+    m_bSubMenuShown = true;
+    Adopt(subMenu);
+  }
+  ShowSubMenuBesideHotItem();
+}
+
+void frmMnuCategory::FillSubMenu(frmMnuSubCategory& subMenu, qint32 hotIndex) {
+  QStringList names;
+  QList<qint32> bitrates;
+  switch (ItemKind(hotIndex)) {
+    case CategoryItemKind::FavoriteStations: {
+      subMenu.SetTitle(QStringLiteral("Favorite Stations"));
+      subMenu.SetCategoryName(QString());
+      QList<qint16> presets;  // not shown in the menu
+      Store(m_Main).GetFavoriteList(names, bitrates, presets);
+      subMenu.SetFavoriteList(names, bitrates);
+      break;
+    }
+    case CategoryItemKind::RecentStations:
+      subMenu.SetTitle(QStringLiteral("Recent Stations"));
+      subMenu.SetCategoryName(QString());
+      Store(m_Main).GetRecentList(names, bitrates);
+      subMenu.SetRecentList(names, bitrates);
+      break;
+    case CategoryItemKind::Genre:
+    case CategoryItemKind::Search: {
+      const QString genre = HotItemText();
+      subMenu.SetTitle(QStringLiteral("Genre SubCategory"));
+      subMenu.SetCategoryName(genre);
+      QStringList subGenres;
+      Store(m_Main).GetSubGenres(genre, subGenres);
+      for (qint32 i = 1; i <= ArrayUpperBound(subGenres); ++i) subMenu.AddItem(subGenres[i]);
+      break;
+    }
+  }
+}
+
+void frmMnuCategory::ShowSearchWindow() {
+  if (m_lHotIndex <= 0) return;
+  classMenu* controller = Controller();
+  if (!controller) throw ProgramError("Object variable or With block variable not set");
+  controller->HideAllSubMenu();
+  frmMnuSubCategory& subMenu = SubCategoryWindow(m_Main);
+  subMenu.SetParentItemIndex(m_lHotIndex);
+  subMenu.Reset();
+  // The menus are all hidden now; they stay loaded.
+  controller->Hide();
+  OpenSearchDialogSoon(m_Main);
+}
+
+}  // namespace player

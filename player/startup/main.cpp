@@ -1,0 +1,38 @@
+// The program: the start-up check opens the main window or shows its notice;
+// the program ends when the main window has unloaded or the notice closes.
+#include "player/engine_client/qt_host_loop.h"
+#include "player/main_window/frmMain.h"
+#include "player/startup/frmSetupVerification.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QStringList>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  app.setApplicationName(QStringLiteral("Tolvarine"));
+  // Notices and dialogs come and go while the main window may be hidden in
+  // the notification area: only the main window's unload ends the program.
+  app.setQuitOnLastWindowClosed(false);
+  player::InstallQtHostLoop();
+
+  // The command line as one text: a station file's path (spaces included).
+  QStringList arguments = app.arguments();
+  arguments.removeFirst();
+  const QString commandLine = arguments.join(QLatin1Char(' '));
+
+  auto* check = new player::frmSetupVerification;
+  try {
+    check->Form_Load(commandLine);
+  } catch (...) {
+    return 1;
+  }
+  QPointer<player::frmMain> main = check->MainWindow();
+  if (main) {
+    QObject::connect(main, &player::frmMain::Unloading, &app, &QApplication::quit, Qt::QueuedConnection);
+  } else {
+    // The notice is the only window: closing it, or its link, ends the program.
+    QObject::connect(check, &QObject::destroyed, &app, &QApplication::quit, Qt::QueuedConnection);
+  }
+  return app.exec();
+}

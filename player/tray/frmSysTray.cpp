@@ -1,0 +1,117 @@
+#include "player/tray/frmSysTray.h"
+
+#include "player/main_window/frmMain.h"
+#include "player/skin.h"
+
+#include <QMenu>
+
+namespace player {
+
+namespace {
+
+constexpr char kTip[] = "Tolvarine Streaming Media Recorder";
+
+QIcon IconPicture(frmSysTray::TrayIcon icon) {
+  switch (icon) {
+    case frmSysTray::TrayIcon::Flash1:
+      return LoadSkinIcon(QStringLiteral("tray/flash1"));
+    case frmSysTray::TrayIcon::Flash2:
+      return LoadSkinIcon(QStringLiteral("tray/flash2"));
+    case frmSysTray::TrayIcon::NoFlash:
+      break;
+  }
+  return LoadSkinIcon(QStringLiteral("tray/noflash"));
+}
+
+}  // namespace
+
+frmSysTray::frmSysTray(QObject* parent) : QObject(parent), menuPopup(std::make_unique<QMenu>()) {
+  menuPopup->setTitle(QStringLiteral("&Popup Menu"));
+  menuShow = menuPopup->addAction(QStringLiteral("&Show Tolvarine"), this, &frmSysTray::menuShow_Click);
+  menuPopup->addSeparator();
+  menuClose = menuPopup->addAction(QStringLiteral("&Exit"), this, &frmSysTray::menuClose_Click);
+  // Some notification hosts open the menu themselves; either way it is
+  // brought up to date just before it shows.
+  connect(menuPopup.get(), &QMenu::aboutToShow, this, &frmSysTray::UpdateExitItem);
+  UpdateExitItem();
+  m_trayIcon.setContextMenu(menuPopup.get());
+  connect(&m_trayIcon, &QSystemTrayIcon::activated, this, &frmSysTray::TrayIcon_Activated);
+
+  tmrIconFlash.setInterval(kFlashIntervalMs);
+  connect(&tmrIconFlash, &QTimer::timeout, this, &frmSysTray::tmrIconFlash_Timer);
+
+  m_trayIcon.setToolTip(QString::fromLatin1(kTip));
+  SetIcon(TrayIcon::NoFlash);
+  m_trayIcon.show();
+}
+
+frmSysTray::~frmSysTray() { m_trayIcon.hide(); }
+
+void frmSysTray::SetMainForm(frmMain* form) {
+  disconnect(m_canExitConnection);
+  disconnect(m_unloadConnection);
+  m_mainForm = form;
+  if (form) {
+    m_canExitConnection = connect(form, &frmMain::CanExitChanged, this, &frmSysTray::UpdateExitItem);
+    m_unloadConnection = connect(form, &frmMain::Unloading, this, &frmSysTray::MainForm_Unload);
+  }
+  UpdateExitItem();
+}
+
+frmMain* frmSysTray::MainForm() const { return m_mainForm; }
+
+void frmSysTray::SetFlashIcon(bool bFlashIcon) {
+  if (bFlashIcon) {
+    SetIcon(TrayIcon::Flash2);
+    tmrIconFlash.start();
+  } else {
+    tmrIconFlash.stop();
+    SetIcon(TrayIcon::NoFlash);
+  }
+}
+
+void frmSysTray::tmrIconFlash_Timer() {
+  SetIcon(m_nFlashStep == 0 ? TrayIcon::Flash2 : TrayIcon::Flash1);
+  m_nFlashStep = m_nFlashStep + 1 > 1 ? 0 : m_nFlashStep + 1;
+}
+
+void frmSysTray::SetIcon(TrayIcon icon) {
+  m_currentIcon = icon;
+  m_trayIcon.setIcon(IconPicture(icon));
+}
+
+void frmSysTray::TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
+  // A double click shows the window; hosts that only report a single
+  // activation send Trigger instead.
+  if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) menuShow_Click();
+}
+
+void frmSysTray::UpdateExitItem() { menuClose->setEnabled(m_mainForm && m_mainForm->g_bCanExit); }
+
+void frmSysTray::menuShow_Click() {
+  if (!m_mainForm) return;
+  m_mainForm->setWindowState(m_mainForm->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+  m_mainForm->show();
+  m_mainForm->raise();
+  m_mainForm->activateWindow();
+}
+
+void frmSysTray::menuClose_Click() {
+  if (!m_mainForm) return;
+  // Restored first, so that the window closes from its normal state (which
+  // is when it keeps its position for the next start).
+  if (m_mainForm->windowState() & Qt::WindowMinimized) {
+    m_mainForm->setWindowState(m_mainForm->windowState() & ~Qt::WindowMinimized);
+    m_mainForm->show();
+  }
+  m_mainForm->pbClose_Click();
+}
+
+void frmSysTray::MainForm_Unload() {
+  tmrIconFlash.stop();
+  m_trayIcon.hide();
+}
+
+bool frmSysTray::NotificationAreaAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+}  // namespace player

@@ -1,0 +1,192 @@
+"""A desktop of the test's own: a virtual screen (Xvfb on a display number it
+picks itself), the openbox window manager, and a private D-Bus session whose
+accessibility bus lets the test read the screen as a screen reader does.
+Mouse and keyboard go through xdotool (the X test extension). Every process
+started here is stopped by its process id."""
+
+import os
+import signal
+import subprocess
+import time
+
+
+def session_members(session_id):
+    """Process ids whose session is `session_id` (the D-Bus daemon started its helpers there)."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rpartition(")")[2].split()
+        except OSError:
+            continue
+        if len(fields) > 4 and int(fields[3]) == session_id and fields[0] != "Z":
+            members.append(int(entry))
+    return members
+
+
+def stop_pid(pid, grace=5.0):
+    """SIGTERM, then SIGKILL after `grace` seconds; reaps it when it is our child."""
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    deadline = time.monotonic() + grace
+    while time.monotonic() < deadline:
+        try:
+            if os.waitpid(pid, os.WNOHANG)[0] == pid:
+                return
+        except ChildProcessError:
+            if not os.path.exists("/proc/%d" % pid):
+                return
+        time.sleep(0.05)
+    try:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+    except (ProcessLookupError, ChildProcessError):
+        pass
+
+
+class Desktop:
+    def __init__(self, folder, width=1280, height=800):
+        self.folder = folder
+        self.size = (width, height)
+        self.display = None
+        self.bus_address = None
+        self._processes = []  # (name, Popen) in start order
+        self._bus = None
+
+    # --- start and stop ---------------------------------------------------------
+
+    def start(self):
+        os.makedirs(self.folder, exist_ok=True)
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.size,
+                                 "-nolisten", "tcp"], pass_fds=(write_end,),
+                                stdout=self._log("xvfb"), stderr=subprocess.STDOUT, start_new_session=True)
+        os.close(write_end)
+        self._processes.append(("Xvfb", xvfb))
+        number = self._read_line(read_end, 15, "Xvfb did not say its display number")
+        self.display = ":" + number
+
+        read_end, write_end = os.pipe()
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_end],
+                               pass_fds=(write_end,), stdout=self._log("dbus"), stderr=subprocess.STDOUT,
+                               start_new_session=True, env=self.environment())
+        os.close(write_end)
+        self._processes.append(("dbus-daemon", bus))
+        self._bus = bus
+        self.bus_address = self._read_line(read_end, 15, "the D-Bus session did not start")
+
+        openbox = subprocess.Popen(["openbox"], stdout=self._log("openbox"), stderr=subprocess.STDOUT,
+                                   start_new_session=True, env=self.environment())
+        self._processes.append(("openbox", openbox))
+        self._wait_for_window_manager()
+
+    def stop(self):
+        # The accessibility bus and registry were started by the D-Bus daemon in its session.
+        helpers = session_members(self._bus.pid) if self._bus and self._bus.poll() is None else []
+        for name, process in reversed(self._processes):
+            if process.poll() is None:
+                stop_pid(process.pid)
+        for pid in helpers:
+            if pid != self._bus.pid:
+                stop_pid(pid, grace=2.0)
+        self._processes.clear()
+
+    def environment(self, **extra):
+        """The environment of a program that runs on this desktop."""
+        env = dict(os.environ)
+        if self.display:
+            env["DISPLAY"] = self.display
+        if self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        env.update(extra)
+        return env
+
+    def _log(self, name):
+        return open(os.path.join(self.folder, name + ".log"), "ab")
+
+    @staticmethod
+    def _read_line(fd, seconds, failure):
+        deadline = time.monotonic() + seconds
+        data = b""
+        os.set_blocking(fd, False)
+        try:
+            while b"\n" not in data:
+                if time.monotonic() > deadline:
+                    raise RuntimeError(failure)
+                try:
+                    chunk = os.read(fd, 256)
+                except BlockingIOError:
+                    time.sleep(0.05)
+                    continue
+                if not chunk:
+                    raise RuntimeError(failure)
+                data += chunk
+        finally:
+            os.close(fd)
+        return data.decode().strip()
+
+    def _wait_for_window_manager(self):
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.environment(),
+                                   capture_output=True, text=True)
+            if "window id" in found.stdout:
+                return
+            time.sleep(0.1)
+        raise RuntimeError("openbox did not start")
+
+    # --- mouse, keyboard, screen ---------------------------------------------------
+
+    def xdotool(self, *arguments):
+        done = subprocess.run(["xdotool"] + [str(a) for a in arguments], env=self.environment(),
+                              capture_output=True, text=True, timeout=30)
+        if done.returncode != 0:
+            raise RuntimeError("xdotool %s: %s" % (" ".join(map(str, arguments)), done.stderr.strip()))
+        return done.stdout
+
+    def click(self, point, button=1):
+        # The pointer rests on the spot first, as a hand would, so that hover
+        # tracking (menus) sees where it is.
+        self.xdotool("mousemove", point[0], point[1])
+        time.sleep(0.15)
+        self.xdotool("click", button)
+
+    def move(self, point):
+        self.xdotool("mousemove", point[0], point[1])
+
+    def drag(self, start, end):
+        self.xdotool("mousemove", start[0], start[1])
+        time.sleep(0.1)
+        self.xdotool("mousedown", 1)
+        time.sleep(0.2)
+        steps = 10
+        for i in range(1, steps + 1):
+            self.xdotool("mousemove", start[0] + (end[0] - start[0]) * i // steps,
+                         start[1] + (end[1] - start[1]) * i // steps)
+            time.sleep(0.03)
+        self.xdotool("mouseup", 1)
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", 60, *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", 40, text)
+
+    def screenshot(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run(["import", "-window", "root", path], env=self.environment(), check=True, timeout=30,
+                       capture_output=True)
+
+    def window_geometry(self, title):
+        """(x, y, width, height) of the visible window with exactly this title, or None."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                               env=self.environment(), capture_output=True, text=True)
+        for window in found.stdout.split():
+            shape = self.xdotool("getwindowgeometry", "--shell", window)
+            values = dict(line.split("=", 1) for line in shape.split())
+            return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        return None

@@ -1,0 +1,207 @@
+// On a real X server (Xvfb) with a window manager (openbox), both started and
+// stopped here: the Station button of the loaded main window opens the
+// category menu, the pointer rests on a genre and then on a sub-genre, and a
+// click on a station in the station menu tunes into it. Escape closes one
+// menu at a time, a click on the main window closes them all, and the search
+// entry opens the search dialog. Screenshots of the three menus and the
+// dialog are kept in the build folder (screenshots/menus_*.png).
+#include "player/controls/image_button.h"
+#include "player/dialogs/frmSearch.h"
+#include "player/menus/station_list_model.h"
+#include "tests/player/menus/menu_windows_fixture.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace player {
+namespace {
+
+// A program started here and stopped by its process id. With a "{fd}"
+// argument, the first line the program writes to that descriptor is returned.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess() { Stop(); }
+  std::string Start(std::vector<std::string> arguments) {
+    const bool readLine = std::find(arguments.begin(), arguments.end(), "{fd}") != arguments.end();
+    int fds[2] = {-1, -1};
+    if (readLine && pipe(fds) != 0) return {};
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (readLine) {
+        close(fds[0]);
+        std::replace(arguments.begin(), arguments.end(), std::string("{fd}"), std::to_string(fds[1]));
+      }
+      std::vector<char*> argv;
+      for (std::string& argument : arguments) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    if (!readLine) return {};
+    close(fds[1]);
+    std::string line;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+    close(fds[0]);
+    return line;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class MenusScreenTest : public MenuWindowsFixture {
+ protected:
+  void SetUp() override {
+    const std::string number =
+        xServer_.Start({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    windowManager_.Start({"openbox", "--sm-disable"});
+    QTest::qWait(500);  // the window manager takes the screen
+    MenuWindowsFixture::SetUp();
+    Main().move(60, 80);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    folder_ = QString::fromLocal8Bit(std::getenv("TOLVARINE_BINARY_DIR")) + "/screenshots";
+    QDir().mkpath(folder_);
+  }
+  void TearDown() override {
+    MenuWindowsFixture::TearDown();
+    windowManager_.Stop();
+    xServer_.Stop();
+  }
+
+  // The real pointer, moved and clicked through the X server.
+  static void PointTo(QWidget& widget, QPoint point) {
+    QCursor::setPos(widget.mapToGlobal(point));
+    Pump(60);
+  }
+  static void ClickHere() {
+    QProcess xdotool;
+    xdotool.start("xdotool", {"click", "1"});
+    ASSERT_TRUE(xdotool.waitForFinished(10000));
+    Pump(60);
+  }
+  static void PressKey(const QString& key) {
+    QProcess xdotool;
+    xdotool.start("xdotool", {"key", key});
+    ASSERT_TRUE(xdotool.waitForFinished(10000));
+    Pump(60);
+  }
+  void Screenshot(const QString& name) {
+    Pump(300);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    EXPECT_TRUE(screen->grabWindow(0).save(folder_ + "/" + name));
+  }
+  void OpenMenusByClick() {
+    ImageButton* station = Button("pbStation");
+    ASSERT_NE(station, nullptr);
+    PointTo(*station, station->rect().center());
+    ClickHere();
+    ASSERT_TRUE(WaitUntil([&] { return Main().m_frmMnuCategory && Category().isVisible(); }));
+  }
+  void RestOn(MenuItemWindow& menu, int entry) {
+    PointTo(menu, menu.ItemRect(entry).center() - QPoint(20, 0));
+    PointTo(menu, menu.ItemRect(entry).center());
+  }
+
+  ChildProcess xServer_;
+  ChildProcess windowManager_;
+  QString folder_;
+};
+
+TEST_F(MenusScreenTest, TheUserFindsAStationThroughTheMenusAndTheSearch) {
+  OpenMenusByClick();
+  EXPECT_EQ(Category().pos(), Button("pbStation")->mapToGlobal(QPoint(0, Button("pbStation")->height())));
+  RestOn(Category(), kJazzEntry);
+  ASSERT_TRUE(WaitUntil([&] { return SubCategory().isVisible(); }));
+  Screenshot("menus_category.png");
+
+  // Across to the sub-menu and onto "Smooth".
+  PointTo(SubCategory(), SubCategory().ItemRect(1).center());
+  RestOn(SubCategory(), 2);
+  ASSERT_TRUE(WaitUntil([&] { return Station().isVisible(); }));
+  Screenshot("menus_subcategory.png");
+  EXPECT_EQ(Category().LitIndex(), kJazzEntry);
+
+  QTreeView* list = Station().List();
+  const QPoint second = list->visualRect(Station().Stations().index(1, 0)).center();
+  PointTo(*list->viewport(), second);
+  Screenshot("menus_station.png");
+  EXPECT_EQ(list->currentIndex().row(), 1);
+  ClickHere();
+  ASSERT_TRUE(PumpUntil([] { return Called("RequestStationURL"); }));
+  EXPECT_EQ(LastStationRequest(), std::make_pair(std::string("Smooth Jazz"), 64));
+  EXPECT_TRUE(PumpUntil([&] { return !Main().m_frmMnuCategory; }));
+
+  // Escape closes the menus one by one, the window manager's focus following.
+  fake_engine::Clear();
+  OpenMenusByClick();
+  RestOn(Category(), kJazzEntry);
+  ASSERT_TRUE(WaitUntil([&] { return SubCategory().isVisible(); }));
+  PointTo(SubCategory(), SubCategory().ItemRect(1).center());
+  RestOn(SubCategory(), 2);
+  ASSERT_TRUE(WaitUntil([&] { return Station().isVisible() && Station().isActiveWindow(); }));
+  PressKey("Escape");
+  Pump(300);
+  EXPECT_FALSE(Station().isVisible());
+  EXPECT_TRUE(SubCategory().isVisible());
+  EXPECT_TRUE(Category().isVisible());
+  EXPECT_TRUE(SubCategory().isActiveWindow());
+  // A click on the main window closes what is left.
+  PointTo(Main(), QPoint(Main().width() - 30, Main().height() - 12));
+  ClickHere();
+  ASSERT_TRUE(WaitUntil([&] { return NoMenuVisible(); }));
+  EXPECT_FALSE(Called("RequestStationURL"));
+
+  // The search entry: the dialog over the main window, a search, a choice.
+  OpenMenusByClick();
+  bool searched = false;
+  QTimer driver;
+  driver.setInterval(50);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<frmSearch*>(QApplication::activeModalWidget());
+    if (!dialog || searched || !dialog->isActiveWindow()) return;
+    searched = true;
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("txtSearch"), "jazz");
+    QTest::keyClick(dialog->findChild<QLineEdit*>("txtSearch"), Qt::Key_Return);
+    Screenshot("menus_search.png");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("pbSelectStation"), Qt::LeftButton);
+  });
+  driver.start();
+  RestOn(Category(), kSearchEntry);
+  ClickHere();
+  ASSERT_TRUE(PumpUntil([&] { return searched && !QApplication::activeModalWidget(); }));
+  ASSERT_TRUE(PumpUntil([] { return Called("RequestStationURL"); }));
+  EXPECT_EQ(LastStationRequest(), std::make_pair(std::string("Jazz FM"), 128));
+  EXPECT_TRUE(Messages().isEmpty());
+}
+
+}  // namespace
+}  // namespace player
