@@ -62,11 +62,24 @@ std::string OwnExecutable() {
   return std::string(path, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
-void PrintRatios(const std::string& what, const std::string& label, std::vector<double> ratios) {
-  if (ratios.empty()) return;
-  std::sort(ratios.begin(), ratios.end());
-  std::printf("%s: ratio %s min %.2f median %.2f max %.2f over %zu runs\n", what.c_str(), label.c_str(),
-              ratios.front(), ratios[ratios.size() / 2], ratios.back(), ratios.size());
+void PrintRatios(const std::string& measure, const std::string& reference, std::vector<double> ratios,
+                 double goalAtMost) {
+  const std::string self = OwnExecutable();
+  const std::string program = self.substr(self.rfind('/') + 1);
+  if (ratios.empty()) {
+    std::printf("%s against %s: no pair of runs succeeded (goal at most %.2f)\n", measure.c_str(),
+                reference.c_str(), goalAtMost);
+    std::printf("BENCH %s|%s|%s|-|-|-|<= %.2f\n", program.c_str(), measure.c_str(), reference.c_str(), goalAtMost);
+  } else {
+    std::sort(ratios.begin(), ratios.end());
+    const double min = ratios.front(), median = ratios[ratios.size() / 2], max = ratios.back();
+    std::printf("%s against %s: ratio min %.2f median %.2f max %.2f over %zu run%s (goal at most %.2f)\n",
+                measure.c_str(), reference.c_str(), min, median, max, ratios.size(), ratios.size() == 1 ? "" : "s",
+                goalAtMost);
+    std::printf("BENCH %s|%s|%s|%.2f|%.2f|%.2f|<= %.2f\n", program.c_str(), measure.c_str(), reference.c_str(), min,
+                median, max, goalAtMost);
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace bench

@@ -1,6 +1,6 @@
-// What the engine's benchmarks share: CPU time of a whole process or of the
-// calling thread, a program run as a process of its own with its CPU time and
-// peak memory, and the min/median/max line of the ratios of alternated runs.
+// What the benchmarks share: CPU time of a whole process or of the calling
+// thread, a program run as a process of its own with its CPU time and peak
+// memory, and the report of the ratios of alternated runs against their goal.
 #pragma once
 
 #include <sys/resource.h>
@@ -33,7 +33,16 @@ ProcessRun RunProcess(const std::vector<std::string>& arguments);
 // The running program's own path, for running it again as a process of its own.
 std::string OwnExecutable();
 
-// Prints "<what>: ratio <label> min M median M max M over N runs".
-void PrintRatios(const std::string& what, const std::string& label, std::vector<double> ratios);
+// Reports one result of the running benchmark: `measure` against
+// `reference`, as the ratios of its runs (measure / reference, each pair of
+// runs in the same conditions), held to a goal that the median of the ratios
+// must not exceed. Prints a line to read,
+//   "<measure> against <reference>: ratio min M median M max M over N runs (goal at most G)",
+// and the line scripts/bench.sh gathers into its table,
+//   "BENCH <program>|<measure>|<reference>|<min>|<median>|<max>|<= G"
+// (min, median and max "-" when no pair of runs succeeded). Neither text may
+// hold a '|'.
+void PrintRatios(const std::string& measure, const std::string& reference, std::vector<double> ratios,
+                 double goalAtMost);
 
 }  // namespace bench

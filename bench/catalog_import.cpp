@@ -8,6 +8,7 @@
 //   bench_catalog_import              the comparison
 //   bench_catalog_import --import FILE DATABASE
 //                                     one import; prints "<ms> <peak KiB>"
+#include "bench/bench_measure.h"
 #include "store/catalog_import/catalog_import.h"
 #include "store/database/db_link.h"
 #include "store/options/class_options.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,6 +35,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kGenres = 300;
 constexpr int kSubGenresPerGenre = 4;
 constexpr qint64 kMemoryLimitKiB = 64 * 1024;
+constexpr double kTimeGoal = 1.5;
+constexpr double kMemoryGoal = 1.0;  // the peak stays under the limit
 
 double Milliseconds(Clock::duration elapsed) { return std::chrono::duration<double, std::milli>(elapsed).count(); }
 
@@ -180,13 +185,15 @@ bool CompareCatalog(const QString& program, const QString& folder, int stations,
     oursBest = std::min(oursBest, mine);
     referenceBest = std::min(referenceBest, theirs);
   }
-  std::sort(ratios.begin(), ratios.end());
-  std::printf(
-      "%7d stations (%lld bytes): import best %.0f ms, sqlite3 best %.0f ms; ratio min %.2f median %.2f "
-      "max %.2f (goal <= 1.50); import peak memory %.1f MB%s\n",
-      stations, static_cast<long long>(QFile(update).size()), oursBest, referenceBest, ratios.front(),
-      ratios[ratios.size() / 2], ratios.back(), peak / 1024.0,
-      stations >= 200000 ? (peak < kMemoryLimitKiB ? " (goal < 64 MB: met)" : " (goal < 64 MB: NOT met)") : "");
+  std::printf("%d stations (%lld bytes): import best %.0f ms, sqlite3 best %.0f ms; import peak memory %.1f MB\n",
+              stations, static_cast<long long>(QFile(update).size()), oursBest, referenceBest, peak / 1024.0);
+  const std::string catalog = QLocale(QLocale::English).toString(stations).toStdString() + " stations";
+  bench::PrintRatios("catalog import time, " + catalog, "sqlite3 command line loading the same rows", ratios,
+                     kTimeGoal);
+  if (stations >= 200000) {
+    bench::PrintRatios("catalog import peak memory, " + catalog, "a fixed limit of 64 MB",
+                       {static_cast<double>(peak) / kMemoryLimitKiB}, kMemoryGoal);
+  }
   return true;
 }
 

@@ -2,6 +2,5 @@
 # against the ffmpeg command line doing the same work, both as whole
 # processes, and its peak memory for a 4- and a 16-minute track.
 if(TARGET engine_core)
-  tolvarine_add_bench(bench_finisher_track SOURCES ${CMAKE_CURRENT_LIST_DIR}/finisher_track.cpp
-                                                   ${CMAKE_CURRENT_LIST_DIR}/bench_measure.cpp LIBS engine_core)
+  tolvarine_add_bench(bench_finisher_track SOURCES ${CMAKE_CURRENT_LIST_DIR}/finisher_track.cpp LIBS engine_core)
 endif()

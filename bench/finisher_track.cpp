@@ -24,6 +24,10 @@ namespace {
 
 constexpr int kPairs = 5;
 constexpr int kSearchSeconds = 20;
+// The finisher spends at most half as much CPU again as the command line
+// doing the same work, and its memory does not grow with the track's length.
+constexpr double kCpuGoal = 1.5;
+constexpr double kPeakGrowthGoal = 1.25;
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
@@ -112,8 +116,12 @@ int main(int argc, char** argv) {
       if (!run.ok) status = 1;
       peaks[i] = run.peakKb;
     }
-    std::printf("%s peak memory of the whole process: 4 min %.1f MB, 16 min %.1f MB, ratio %.2f\n", mode,
-                peaks[0] / 1024.0, peaks[1] / 1024.0, peaks[0] > 0 ? static_cast<double>(peaks[1]) / peaks[0] : 0);
+    std::printf("%s peak memory of the whole process: 4 min %.1f MB, 16 min %.1f MB\n", mode, peaks[0] / 1024.0,
+                peaks[1] / 1024.0);
+    std::vector<double> peakRatio;
+    if (peaks[0] > 0 && peaks[1] > 0) peakRatio.push_back(static_cast<double>(peaks[1]) / peaks[0]);
+    bench::PrintRatios(std::string(mode) + " finish peak memory, 16-minute track", "the same for a 4-minute track",
+                       peakRatio, kPeakGrowthGoal);
 
     std::vector<double> ratios;
     double oursTotal = 0;
@@ -136,7 +144,8 @@ int main(int argc, char** argv) {
       std::printf("%s finish of a 4-minute track, CPU per whole process: %.3f s, ffmpeg %.3f s (means)\n", mode,
                   oursTotal / ratios.size(), theirsTotal / ratios.size());
     }
-    bench::PrintRatios(std::string(mode) + " finish CPU", "finisher / ffmpeg command line", ratios);
+    bench::PrintRatios(std::string(mode) + " finish CPU, 4-minute track", "ffmpeg command line, same work", ratios,
+                       kCpuGoal);
   }
   std::filesystem::remove_all(root);
   return status;

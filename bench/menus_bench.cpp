@@ -6,6 +6,7 @@
 //     stations (the store searches; the dialog fills and shows the rows).
 // Prints min/median/max of (whole operation - store call) / store call; the
 // goal is at most 1.5.
+#include "bench/bench_measure.h"
 #include "player/dialogs/frmSearch.h"
 #include "player/main_window/frmMain.h"
 #include "player/menus/class_menu.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,6 +39,7 @@ constexpr int kRounds = 11;
 constexpr int kMenuStations = 5000;
 constexpr int kAllStations = 200000;
 constexpr int kMatchingStations = 20000;
+constexpr double kGoal = 1.5;
 
 double Milliseconds(const std::function<void()>& work) {
   const auto start = Clock::now();
@@ -44,10 +47,9 @@ double Milliseconds(const std::function<void()>& work) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void Report(const char* what, std::vector<double> ratios, double storeMs, double wholeMs) {
-  std::sort(ratios.begin(), ratios.end());
-  std::printf("%-34s store %.1f ms, whole %.1f ms (medians); window work / store: min %.2f median %.2f max %.2f\n",
-              what, storeMs, wholeMs, ratios.front(), ratios[ratios.size() / 2], ratios.back());
+void Report(const std::string& what, const std::vector<double>& ratios, double storeMs, double wholeMs) {
+  std::printf("%s: store %.1f ms, whole %.1f ms (medians)\n", what.c_str(), storeMs, wholeMs);
+  bench::PrintRatios(what + ", window work", "the store call that feeds it", ratios, kGoal);
 }
 
 double Median(std::vector<double> values) {
@@ -132,9 +134,7 @@ int main(int argc, char** argv) {
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(20, 30), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(&subMenu, &press);
-        const auto t0 = Clock::now();
         QApplication::processEvents();
-        std::fprintf(stderr, "events %.1f\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       });
       if (main.m_frmMnuStation->Stations().RowCount() != kMenuStations) {
         std::fprintf(stderr, "the station menu lists %d stations\n", main.m_frmMnuStation->Stations().RowCount());

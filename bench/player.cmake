@@ -1,9 +1,9 @@
 # The player's benchmarks: tuning into a local station against gst-launch's
 # playbin on the same address, and the start-up against a bare Qt window.
 if(TARGET player_windows AND TARGET e2e_support)
-  tolvarine_add_bench(bench_player_tune SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_tune.cpp ${CMAKE_CURRENT_LIST_DIR}/bench_measure.cpp
+  tolvarine_add_bench(bench_player_tune SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_tune.cpp
     LIBS player_windows e2e_support)
-  tolvarine_add_bench(bench_player_startup SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_startup.cpp ${CMAKE_CURRENT_LIST_DIR}/bench_measure.cpp
+  tolvarine_add_bench(bench_player_startup SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_startup.cpp
     LIBS player_windows e2e_support)
   # The windows load their background pictures from Resources/ beside the program.
   add_custom_target(bench_player_resources

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int kRuns = 7;
+// The main window (database, engine, skin) is shown within three times the
+// life of a program that shows a bare window.
+constexpr double kGoal = 3.0;
 
 int RunPlayer(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -67,6 +70,6 @@ int main(int argc, char** argv) {
     std::printf("run %d: main window shown after %.1f ms, bare Qt window after %.1f ms\n", run + 1, player, bare);
     ratios.push_back(player / bare);
   }
-  bench::PrintRatios("start-up to main window shown (goal at most 3)", "against a bare Qt window program", ratios);
+  bench::PrintRatios("start-up to main window shown", "a bare Qt window program shown", ratios, kGoal);
   return 0;
 }

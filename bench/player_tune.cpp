@@ -23,6 +23,9 @@ namespace {
 
 constexpr int kRuns = 7;
 constexpr int kTimeoutMs = 20000;
+// The directory lookup, the stream and the relay add at most half as much
+// again to what playbin alone takes on the station's address.
+constexpr double kGoal = 1.5;
 
 // Ms until playbin in gst-launch reports the playing state; -1 on failure.
 double GstLaunchToPlaying(const std::string& url, const std::string& log) {
@@ -120,8 +123,7 @@ int main(int argc, char** argv) {
     std::printf("run %d: window playing after %.1f ms, gst-launch playbin after %.1f ms\n", run + 1, ours, reference);
     ratios.push_back(ours / reference);
   }
-  bench::PrintRatios("station chosen to playing state 3 (goal at most 1.5)",
-                     "against gst-launch-1.0 playbin on the station's address", ratios);
+  bench::PrintRatios("station chosen to playing", "gst-launch-1.0 playbin on the station's address", ratios, kGoal);
   main->close();
   delete main;
   directory.Stop();

@@ -6,6 +6,5 @@ if(TARGET engine_core)
             ${CMAKE_CURRENT_LIST_DIR}/relay_bench_listeners.cpp
             ${CMAKE_CURRENT_LIST_DIR}/relay_bench_icecast.cpp
             ${CMAKE_CURRENT_LIST_DIR}/relay_bench_relay.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/bench_measure.cpp
     LIBS engine_core)
 endif()

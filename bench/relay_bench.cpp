@@ -34,6 +34,9 @@ namespace {
 constexpr int kWarmUpMs = 300;
 constexpr int kMeasureMs = 1000;
 constexpr int kPairs = 3;
+// Per megabyte delivered and in delay, the relay stays within half as much
+// again as icecast2.
+constexpr double kGoal = 1.5;
 
 struct Result {
   bool ok = false;
@@ -138,9 +141,10 @@ int main() {
       cpuRatios.push_back(CpuPerMegabyte(ours) / CpuPerMegabyte(reference));
       if (reference.meanDelayMs > 0) delayRatios.push_back(ours.meanDelayMs / reference.meanDelayMs);
     }
-    const std::string what = "clients " + std::to_string(clients);
-    bench::PrintRatios(what + " CPU per MB delivered", "relay / icecast2", cpuRatios);
-    bench::PrintRatios(what + " mean delay", "relay / icecast2", delayRatios);
+    const std::string listeners = std::to_string(clients) + (clients == 1 ? " listener" : " listeners");
+    bench::PrintRatios("relay CPU per MB delivered, " + listeners, "icecast2 serving the same stream", cpuRatios,
+                       kGoal);
+    bench::PrintRatios("relay mean delay, " + listeners, "icecast2 serving the same stream", delayRatios, kGoal);
   }
   icecast.Stop();
   relay.Stop();

@@ -1,6 +1,8 @@
 // Station search and the station list of one sub-genre over a catalog of
 // 200,000 stations, timed per call and compared with the sqlite3 command line
-// running the same SELECT on the same file in the same run.
+// running the same SELECT on the same file, in alternating rounds of the same
+// run.
+#include "bench/bench_measure.h"
 #include "store/database/db_link.h"
 #include "store/options/class_options.h"
 
@@ -13,46 +15,44 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kGenres = 20;
 constexpr int kSubGenresPerGenre = 10;
 constexpr int kStations = 200000;
+constexpr int kRounds = 5;
+// The store's own work around the query (statement, result table, copies)
+// adds at most half as much again.
+constexpr double kGoal = 1.5;
 
 using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::duration elapsed) { return std::chrono::duration<double, std::milli>(elapsed).count(); }
 
-// Best of three rounds of `calls` calls, per call in ms.
+// One round of `calls` calls, per call in ms.
 double TimePerCall(int calls, const std::function<void()>& call) {
-  double best = 1e300;
-  for (int round = 0; round < 3; ++round) {
-    const auto start = Clock::now();
-    for (int i = 0; i < calls; ++i) call();
-    best = std::min(best, Milliseconds(Clock::now() - start) / calls);
-  }
-  return best;
+  const auto start = Clock::now();
+  for (int i = 0; i < calls; ++i) call();
+  return Milliseconds(Clock::now() - start) / calls;
 }
 
-// The command line running `statement` `count` times in one process, best of three, in ms.
+// The command line running `statement` `count` times in one process, in ms.
 double CommandLineRun(const QString& database, const QString& statement, int count, const QString& folder) {
   const QString script = folder + "/script.sql";
   QFile file(script);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return -1;
   for (int i = 0; i < count; ++i) file.write((statement + ";\n").toUtf8());
   file.close();
-  double best = 1e300;
-  for (int round = 0; round < 3; ++round) {
-    QProcess sqlite;
-    sqlite.setStandardInputFile(script);
-    sqlite.setStandardOutputFile(QProcess::nullDevice());
-    const auto start = Clock::now();
-    sqlite.start("sqlite3", {"-batch", database});
-    if (!sqlite.waitForFinished(-1) || sqlite.exitCode() != 0) return -1;
-    best = std::min(best, Milliseconds(Clock::now() - start));
-  }
-  return best;
+  QProcess sqlite;
+  sqlite.setStandardInputFile(script);
+  sqlite.setStandardOutputFile(QProcess::nullDevice());
+  const auto start = Clock::now();
+  sqlite.start("sqlite3", {"-batch", database});
+  if (!sqlite.waitForFinished(-1) || sqlite.exitCode() != 0) return -1;
+  return Milliseconds(Clock::now() - start);
 }
 
 // Per query, without the cost of starting the program and opening the file.
@@ -89,9 +89,22 @@ void FillCatalog(const QString& database) {
   db.CommitTrans();
 }
 
-void Report(const char* what, double ours, double reference) {
-  std::printf("%-16s store %.3f ms/call, sqlite3 %.3f ms/query, ratio %.2f\n", what, ours, reference,
-              reference > 0 ? ours / reference : 0.0);
+// Rounds of `calls` store calls and of the same query on the command line, in turn.
+bool Compare(const std::string& what, int calls, const std::function<void()>& call, const QString& database,
+             const QString& statement, const QString& folder) {
+  std::vector<double> ratios, ours, theirs;
+  for (int round = 0; round < kRounds; ++round) {
+    ours.push_back(TimePerCall(calls, call));
+    theirs.push_back(CommandLinePerQuery(database, statement, calls, folder));
+    if (theirs.back() < 0) return false;
+    ratios.push_back(ours.back() / theirs.back());
+  }
+  std::sort(ours.begin(), ours.end());
+  std::sort(theirs.begin(), theirs.end());
+  std::printf("%s: store %.3f ms per call, sqlite3 %.3f ms per query (medians)\n", what.c_str(), ours[kRounds / 2],
+              theirs[kRounds / 2]);
+  bench::PrintRatios(what + ", time per call", "sqlite3 command line running the same query", ratios, kGoal);
+  return true;
 }
 
 }  // namespace
@@ -113,26 +126,25 @@ int main() {
                 kGenres * kSubGenresPerGenre);
 
     RecordSet found;
-    const double search = TimePerCall(20, [&] { options.SearchStations("rock radio 1", found); });
-    const double searchReference = CommandLinePerQuery(
-        database,
+    const bool searched = Compare(
+        "SearchStations", 20, [&] { options.SearchStations("rock radio 1", found); }, database,
         "SELECT DISTINCT StationName, GenreName || ' ' || SubGenreName AS Genre, Bitrate "
         "FROM Stations, SubGenres S, Genres G WHERE Stations.SubGenreID = S.SubGenreID AND S.GenreID = G.GenreID "
         "AND StationName LIKE '%rock radio 1%' ORDER BY StationName",
-        20, folder.path());
-    Report("SearchStations", search, searchReference);
-
+        folder.path());
     QStringList names;
     QList<qint32> bitrates;
-    const double stations = TimePerCall(50, [&] { options.GetStations("Genre 7", "Sub 3", names, bitrates); });
-    const double stationsReference = CommandLinePerQuery(
-        database,
+    const bool listed = Compare(
+        "GetStations", 50, [&] { options.GetStations("Genre 7", "Sub 3", names, bitrates); }, database,
         "SELECT StationName, Bitrate FROM Stations, SubGenres S, Genres G WHERE Stations.SubGenreID = S.SubGenreID "
         "AND S.GenreID = G.GenreID AND G.GenreName = 'Genre 7' AND S.SubGenreName = 'Sub 3' ORDER BY StationName",
-        50, folder.path());
-    Report("GetStations", stations, stationsReference);
+        folder.path());
     std::printf("(%d search rows, %lld stations in the sub-genre)\n", found.UpperBound(),
                 static_cast<long long>(names.size() - 1));
+    if (!searched || !listed) {
+      std::fprintf(stderr, "the sqlite3 command line failed\n");
+      return 1;
+    }
   } catch (const StoreError& error) {
     std::fprintf(stderr, "store error: %s\n", error.what());
     return 1;

@@ -42,6 +42,9 @@ constexpr int kAudioSeconds = 1800;
 constexpr int kTitleEverySeconds = 180;
 constexpr int kReceiveSize = 15000;
 constexpr int kPairs = 5;
+// The reader does more than the plain cut (title rules, relay feed, events)
+// but spends at most half as much CPU again.
+constexpr double kGoal = 1.5;
 
 std::string Broadcast() {
   IcyStream stream(kMetadataInterval);
@@ -205,6 +208,7 @@ int main() {
               kAudioSeconds, kBitrateKbps, broadcast.size(), kPairs);
   std::printf("  reader      %8.1f us CPU per second of audio (mean)\n", readerTotal * 1e6 / kAudioSeconds / kPairs);
   std::printf("  plain cut   %8.1f us CPU per second of audio (mean)\n", plainTotal * 1e6 / kAudioSeconds / kPairs);
-  bench::PrintRatios("stream reader CPU", "reader / plain cut of the same broadcast", ratios);
+  bench::PrintRatios("stream reader CPU per second of audio", "a plain cut of the same broadcast, same thread",
+                     ratios, kGoal);
   return 0;
 }

@@ -15,6 +15,7 @@ packages=(
   curl openbox imagemagick
   trayer xdotool
   fonts-liberation2 fonts-wine
+  libcanberra0
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -45,7 +45,8 @@ QPixmap MagnifierPicture() {
 }  // namespace
 
 frmSearch::frmSearch(frmMain& main, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint),
       m_Main(main) {
   setObjectName(QStringLiteral("frmSearch"));
   setWindowTitle(QStringLiteral("Station Search"));

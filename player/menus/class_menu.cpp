@@ -4,6 +4,7 @@
 #include "player/window_helpers.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -77,6 +78,26 @@ void WaitWithEvents(int milliseconds) {
   QEventLoop loop;
   QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// A menu that closes alone hands the activation to the menu that owns it.
+// The window manager may first give it to another window for a moment (its
+// own choice when the focused window goes away); activation that leaves the
+// menus while a hand-over is under way is judged again once it has had time
+// to arrive.
+constexpr int kHandOverMs = 400;
+
+struct HandOver {
+  QPointer<QWidget> target;
+  QElapsedTimer started;
+  bool Pending() const {
+    return target && target->isVisible() && started.isValid() && started.elapsed() < kHandOverMs;
+  }
+};
+
+HandOver& PendingHandOver() {
+  static HandOver handOver;
+  return handOver;
 }
 
 void MarkAsMenuWindow(QWidget& window, classMenu* controller) {
@@ -175,24 +196,32 @@ bool classMenu::IsMenuWindow(const QWidget* window) {
 bool classMenu::Visible() const { return m_Form && m_Form->isVisible() && m_bAnimDone; }
 
 void classMenu::Hide() {
-  MenuCall([&] {
-    if (!m_bInitialized) return;
-    if (m_Form && m_Form->isVisible()) {
-      // The window that owns this menu takes the activation back when it is a
-      // menu too, so that closing a sub-menu leaves its parent menu open.
-      QWidget* owner = m_Form->parentWidget() ? m_Form->parentWidget()->window() : nullptr;
-      const bool handOver = m_Form->isActiveWindow() && IsMenuWindow(owner) && owner->isVisible();
-      if (handOver) QApplication::setActiveWindow(owner);
-      m_Form->hide();
-      m_bWasVisible = true;
-      if (handOver) owner->activateWindow();
+  MenuCall([&] { HideMenu(true); });
+}
+
+void classMenu::HideMenu(bool handOver) {
+  if (!m_bInitialized) return;
+  if (m_Form && m_Form->isVisible() && !m_bHidingForm) {
+    // The window that owns this menu takes the activation back when it is a
+    // menu too, so that closing a sub-menu leaves its parent menu open.
+    QWidget* owner = m_Form->parentWidget() ? m_Form->parentWidget()->window() : nullptr;
+    const bool giveBack = handOver && m_Form->isActiveWindow() && IsMenuWindow(owner) && owner->isVisible();
+    if (giveBack) QApplication::setActiveWindow(owner);
+    m_bWasVisible = true;
+    m_bHidingForm = true;
+    m_Form->hide();
+    m_bHidingForm = false;
+    if (giveBack) {
+      PendingHandOver().target = owner;
+      PendingHandOver().started.start();
+      owner->activateWindow();
     }
-    if (m_Helper && m_Helper->isVisible()) {
-      m_Helper->hide();
-      m_bWasVisible = true;
-    }
-    emit Hidden();
-  });
+  }
+  if (m_Helper && m_Helper->isVisible()) {
+    m_Helper->hide();
+    m_bWasVisible = true;
+  }
+  emit Hidden();
 }
 
 void classMenu::HideSubMenu() {
@@ -374,7 +403,8 @@ void classMenu::CloseMenuChain(classMenu* Target) {
       Target->HideAll();
       return;
     }
-    Hide();
+    // The whole chain goes: no menu hands the activation to another.
+    HideMenu(false);
     HideAllSubMenu();
     if (m_Parent) CloseMenuChain(m_Parent.data());
   });
@@ -390,11 +420,20 @@ void classMenu::SelectItem() {
   MenuCall([&] {
     if (!m_bInitialized) return;
     CloseMenuChain();
-    emit MenuItemSelected();
+    // The menus are hidden now; the event is raised from the event loop, once
+    // the call that chose (a menu's own mouse or key handling) has returned:
+    // its handler ends the menus and lets events run, which frees them.
+    QTimer::singleShot(0, this, [this] { emit MenuItemSelected(); });
   });
 }
 
 void classMenu::FormDeactivated() {
+  if (m_bHidingForm) {
+    // This controller is hiding its form: the menus close with it, and the
+    // form was no longer visible when the activation left it.
+    CloseMenuChain();
+    return;
+  }
   m_bWasVisible = false;
   CloseMenuChain();
   if (m_bWasVisible) emit AllClosed();
@@ -404,9 +443,14 @@ bool classMenu::eventFilter(QObject* watched, QEvent* event) {
   try {
     if (watched == m_Form.data()) {
       if (event->type() == QEvent::Hide) m_AutoHide.stop();
+      if (event->type() == QEvent::WindowActivate && PendingHandOver().target == m_Form) PendingHandOver() = {};
       // The active window has already changed when the form hears of it.
       if (event->type() == QEvent::WindowDeactivate && !IsMenuWindow(QApplication::activeWindow())) {
-        FormDeactivated();
+        if (PendingHandOver().Pending()) {
+          JudgeActivationLater();
+        } else {
+          FormDeactivated();
+        }
       }
     } else if (watched == m_Helper.data()) {
       if (event->type() == QEvent::WindowDeactivate && !IsMenuWindow(QApplication::activeWindow())) {
@@ -417,6 +461,18 @@ bool classMenu::eventFilter(QObject* watched, QEvent* event) {
     // A failure inside the window's own handling ends that call quietly.
   }
   return QObject::eventFilter(watched, event);
+}
+
+void classMenu::JudgeActivationLater() {
+  const QPointer<QWidget> target = PendingHandOver().target;
+  if (target) target->activateWindow();
+  QTimer::singleShot(kHandOverMs, this, [this] {
+    try {
+      if (!IsMenuWindow(QApplication::activeWindow())) FormDeactivated();
+    } catch (...) {
+      // As in the window's own handling: a failure ends quietly.
+    }
+  });
 }
 
 }  // namespace player

@@ -39,8 +39,6 @@ class classMenu : public QObject {
   static constexpr char kControllerProperty[] = "tmpMENUProp1";
   static constexpr char kMarkerProperty[] = "tmpMENUProp2";
   static constexpr qint32 kMenuMarker = 0xFFFFFF;
-  // The auto-hide timer's identifier on the form.
-  static constexpr qint32 kAutoHideTimerId = 0xFFABD;
   // The gap kept below a menu that would pass the screen's bottom edge.
   static constexpr int kBottomMargin = 40;
   // Animation kinds; any other value slides.
@@ -98,8 +96,10 @@ class classMenu : public QObject {
   bool Visible() const;
   // Shows child Index at this form's top-left corner plus (X, Y).
   void ShowSubMenu(qint16 Index, qint16 X, qint16 Y);
-  // Closes the whole chain, then raises MenuItemSelected. (The signal carries
-  // that name, so the method that chooses is called SelectItem.)
+  // Closes the whole chain at once, then raises MenuItemSelected as soon as
+  // control is back in the event loop (the chooser's own handling has
+  // returned). The event carries that name, so the method that chooses
+  // is called SelectItem.
   void SelectItem();
   // Closes the whole chain.
   void HideAll();
@@ -126,12 +126,17 @@ class classMenu : public QObject {
 
  private:
   void CloseMenuChain(classMenu* Target = nullptr);
+  // Hides this menu; with handOver, an active form gives the activation to its owner menu.
+  void HideMenu(bool handOver);
   void ShowWithoutAnimation(QPoint target, QSize size);
   bool RunSlideAnimation(QPoint target, QSize size);
   bool RunBackgroundAnimation(QPoint target, QSize size);
   void StartAutoHide();
   void AutoHideElapsed();
   void FormDeactivated();
+  // Activation left the menus while a menu hands it to its owner menu:
+  // decides once the hand-over has had time to arrive.
+  void JudgeActivationLater();
   void Release();
 
   qint16 m_nTimeOut = 0;
@@ -148,6 +153,8 @@ class classMenu : public QObject {
   qint32 m_lDirection = 4;
   qint32 m_lAnimation = 2;
   bool m_bWasVisible = false;
+  // Set while this controller hides its form.
+  bool m_bHidingForm = false;
   QTimer m_AutoHide;
 };
 

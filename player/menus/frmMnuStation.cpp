@@ -14,10 +14,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 
 namespace player {
@@ -28,7 +28,8 @@ constexpr char kStationMenuError[] = "An unexpected error occurred while display
 
 }  // namespace
 
-frmMnuStation::frmMnuStation(frmMain& main) : QWidget(&main, Qt::Tool | Qt::FramelessWindowHint), m_Main(main) {
+frmMnuStation::frmMnuStation(frmMain& main)
+    : QWidget(&main, Qt::Tool | Qt::FramelessWindowHint), m_Main(main), m_NameWidths(menu_look::ItemFont()) {
   setObjectName(QStringLiteral("frmMnuStation"));
   setFont(menu_look::ItemFont());
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -85,7 +86,7 @@ frmMnuStation::frmMnuStation(frmMain& main) : QWidget(&main, Qt::Tool | Qt::Fram
   // inside the list's own mouse handling.
   connect(lvStations, &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
     Report([&] { lvStations_Click(); });
-  }, Qt::QueuedConnection);
+  });
   lvStations->installEventFilter(this);
   lvStations->viewport()->installEventFilter(this);
   Reset();
@@ -109,14 +110,36 @@ void frmMnuStation::Reset() {
   m_Model->SetSortState(kColumnName, Qt::AscendingOrder, true);
   lvStations->header()->setSortIndicator(kColumnName, Qt::AscendingOrder);
   m_lMaxItemWidth = 0;
+  m_WidestEstimate = 0;
 }
 
 void frmMnuStation::AddItem(const QString& strItem, qint32 lBitrate) {
   Report([&] {
-    m_Model->AppendRow({strItem, QString::number(lBitrate), StationListModel::PaddedBitrate(lBitrate)});
-    const int width = static_cast<int>(std::lround(QFontMetricsF(font()).horizontalAdvance(strItem)));
+    m_Model->AppendRow({strItem, BitrateText(lBitrate), PaddedBitrateText(lBitrate)});
+    // Thousands of names: each is estimated by the sum of its characters'
+    // widths, and only a name wider than every one before it is laid out and
+    // measured exactly.
+    const qreal estimate = m_NameWidths.Estimate(strItem);
+    if (estimate <= m_WidestEstimate) return;
+    m_WidestEstimate = estimate;
+    const int width = static_cast<int>(std::lround(std::max(estimate, m_NameWidths.Measure(strItem))));
     if (width > m_lMaxItemWidth) m_lMaxItemWidth = width;
   });
+}
+
+// Few bitrates recur among thousands of stations: their texts are made once.
+const QString& frmMnuStation::BitrateText(qint32 lBitrate) {
+  auto found = m_BitrateTexts.constFind(lBitrate);
+  if (found == m_BitrateTexts.constEnd()) found = m_BitrateTexts.insert(lBitrate, QString::number(lBitrate));
+  return *found;
+}
+
+const QString& frmMnuStation::PaddedBitrateText(qint32 lBitrate) {
+  auto found = m_PaddedBitrateTexts.constFind(lBitrate);
+  if (found == m_PaddedBitrateTexts.constEnd()) {
+    found = m_PaddedBitrateTexts.insert(lBitrate, StationListModel::PaddedBitrate(lBitrate));
+  }
+  return *found;
 }
 
 void frmMnuStation::ResizeForm() {

@@ -5,6 +5,9 @@
 // the main window's mnuStation.
 #pragma once
 
+#include "player/menus/text_widths.h"
+
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -65,12 +68,18 @@ class frmMnuStation : public QWidget {
   void Report(Work&& work);
   void ChooseRow(int row);
   void KeepParentItemLit();
+  const QString& BitrateText(qint32 lBitrate);
+  const QString& PaddedBitrateText(qint32 lBitrate);
 
   frmMain& m_Main;
   QLabel* lblTitle = nullptr;
   QTreeView* lvStations = nullptr;
   StationListModel* m_Model = nullptr;
   qint32 m_lMaxItemWidth = 0;
+  TextWidths m_NameWidths;
+  qreal m_WidestEstimate = 0;
+  QHash<qint32, QString> m_BitrateTexts;
+  QHash<qint32, QString> m_PaddedBitrateTexts;
   qint32 m_lParentItemIndex = 0;
   QString m_strCategoryName;
   QString m_strSubCategoryName;

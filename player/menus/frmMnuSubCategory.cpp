@@ -8,8 +8,6 @@
 #include "store/options/class_options.h"
 
 #include <algorithm>
-#include <QElapsedTimer>
-#include <cstdio>
 
 namespace player {
 
@@ -100,32 +98,25 @@ void frmMnuSubCategory::tmrSubMenu_Timer() {
   if (StationListMode()) return;
   const QString subGenre = HotItemText();
   if (!m_Main.g_Options || !m_Main.m_frmMnuStation) throw ProgramError(kObjectNotSet);
-  QElapsedTimer t; t.start();
   QStringList names;
   QList<qint32> bitrates;
   m_Main.g_Options->GetStations(m_strCategoryName, subGenre, names, bitrates);
-  fprintf(stderr, "store %lld\n", t.nsecsElapsed()/1000);
   classMenu* controller = Controller();
   if (!controller) throw ProgramError(kObjectNotSet);
   controller->HideAllSubMenu();
-  fprintf(stderr, "hide %lld\n", t.nsecsElapsed()/1000);
   frmMnuStation& stationMenu = *m_Main.m_frmMnuStation;
   stationMenu.SetParentItemIndex(m_lHotIndex);
   stationMenu.SetCategoryName(m_strCategoryName);
   stationMenu.SetSubCategoryName(subGenre);
   stationMenu.Reset();
   const qint32 count = std::min(ArrayUpperBound(names), ArrayUpperBound(bitrates));
-  fprintf(stderr, "reset %lld\n", t.nsecsElapsed()/1000);
   for (qint32 i = 1; i <= count; ++i) stationMenu.AddItem(names[i], bitrates[i]);
-  fprintf(stderr, "add %lld\n", t.nsecsElapsed()/1000);
   stationMenu.ResizeForm();
-  fprintf(stderr, "resize %lld\n", t.nsecsElapsed()/1000);
   if (!m_bSubMenuShown) {
     m_bSubMenuShown = true;
     Adopt(stationMenu);
   }
   ShowSubMenuBesideHotItem();
-  fprintf(stderr, "show %lld\n", t.nsecsElapsed()/1000);
 }
 
 }  // namespace player

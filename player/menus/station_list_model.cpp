@@ -55,13 +55,36 @@ QString StationListModel::Text(int row, int column) {
   return m_Rows[row][column];
 }
 
-void StationListModel::SortRows(QList<QStringList>& rows) const {
-  const int key = m_SortKey;
-  const bool ascending = m_SortOrder == Qt::AscendingOrder;
-  std::stable_sort(rows.begin(), rows.end(), [key, ascending](const QStringList& a, const QStringList& b) {
-    const int order = a[key].compare(b[key], Qt::CaseInsensitive);
-    return ascending ? order < 0 : order > 0;
+namespace {
+
+// The rows' numbers in the order of the key column's texts, compared without
+// regard to case; rows of equal texts keep their order.
+std::vector<int> SortedOrder(const QList<QStringList>& rows, int key, bool ascending) {
+  std::vector<int> order(rows.size());
+  std::iota(order.begin(), order.end(), 0);
+  // Lists often arrive in order already (the store sorts by name).
+  const bool inOrder = std::is_sorted(rows.begin(), rows.end(), [&](const QStringList& a, const QStringList& b) {
+    const int compared = a[key].compare(b[key], Qt::CaseInsensitive);
+    return ascending ? compared < 0 : compared > 0;
   });
+  if (inOrder) return order;
+  std::vector<QString> folded;
+  folded.reserve(rows.size());
+  for (const QStringList& row : rows) folded.push_back(row[key].toCaseFolded());
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return ascending ? folded[a] < folded[b] : folded[b] < folded[a];
+  });
+  return order;
+}
+
+}  // namespace
+
+void StationListModel::SortRows(QList<QStringList>& rows) const {
+  const std::vector<int> order = SortedOrder(rows, m_SortKey, m_SortOrder == Qt::AscendingOrder);
+  QList<QStringList> sorted;
+  sorted.reserve(rows.size());
+  for (int row : order) sorted.append(std::move(rows[row]));
+  rows = std::move(sorted);
 }
 
 void StationListModel::SetSortState(int key, Qt::SortOrder order, bool sorted) {
@@ -76,14 +99,7 @@ void StationListModel::SetSort(int key, Qt::SortOrder order) {
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   // Sort the row numbers, so that the selection and the current row follow
   // their rows to their new places.
-  std::vector<int> order_(m_Rows.size());
-  std::iota(order_.begin(), order_.end(), 0);
-  const bool ascending = order == Qt::AscendingOrder;
-  const int sortKey = m_SortKey;
-  std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-    const int compared = m_Rows[a][sortKey].compare(m_Rows[b][sortKey], Qt::CaseInsensitive);
-    return ascending ? compared < 0 : compared > 0;
-  });
+  const std::vector<int> order_ = SortedOrder(m_Rows, m_SortKey, order == Qt::AscendingOrder);
   QList<QStringList> sorted;
   sorted.reserve(m_Rows.size());
   std::vector<int> newRowOf(m_Rows.size());

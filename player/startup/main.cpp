@@ -8,7 +8,13 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <cstdlib>
+
 int main(int argc, char** argv) {
+  // The station menus and the saved window position need absolute screen
+  // positions, which only X11 gives a program: under a Wayland desktop the
+  // program runs through Xwayland unless the user chose a platform.
+  if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Tolvarine"));
   // Notices and dialogs come and go while the main window may be hidden in

@@ -10,15 +10,12 @@
 #include "tests/e2e/support/process_state.h"
 #include "tests/e2e/support/run_checks.h"
 #include "tests/e2e/support/wait_until.h"
+#include "tests/memory/memory_sampler.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -31,56 +28,6 @@ constexpr int kTrackSeconds = 60;
 constexpr int kSpeed = 60;
 // Every sixth artist is one the user records.
 constexpr const char* kRecordedArtist = "Kept Artist";
-// Once the first tracks went through (arenas, caches and buffers of every
-// kind in use), the memory held between tracks must stay where it is; a leak
-// of a few hundred kilobytes per track adds more than this over the hour.
-constexpr std::int64_t kAllowedGrowthBytes = 8 << 20;
-
-struct Sample {
-  size_t tracksCached;
-  std::int64_t residentBytes;
-};
-
-// Samples the process's resident memory with the number of tracks cached.
-class MemorySampler {
- public:
-  explicit MemorySampler(const EngineRun& run)
-      : thread_([this, &run] {
-          while (!stop_) {
-            const Sample sample{run.CachedTracks().size(), ResidentBytes()};
-            {
-              std::lock_guard lock(mutex_);
-              samples_.push_back(sample);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-          }
-        }) {}
-  ~MemorySampler() { Stop(); }
-
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  // The smallest resident size while [from, to) tracks were cached: what
-  // the process holds between the bursts of its finishing threads.
-  std::int64_t LowestBetween(size_t from, size_t to) const {
-    std::lock_guard lock(mutex_);
-    std::int64_t lowest = 0;
-    for (const Sample& sample : samples_) {
-      if (sample.tracksCached >= from && sample.tracksCached < to && (lowest == 0 || sample.residentBytes < lowest)) {
-        lowest = sample.residentBytes;
-      }
-    }
-    return lowest;
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  mutable std::mutex mutex_;
-  std::vector<Sample> samples_;
-  std::thread thread_;
-};
-
 TEST(LongStream, AnHourOfBroadcastLeavesTheMemoryWhereItWas) {
   if (!HaveProgram("python3") || !HaveProgram("ffmpeg") || !RelayListener::Available()) {
     GTEST_SKIP() << "python3, ffmpeg or gst-launch-1.0 is missing";
@@ -105,7 +52,7 @@ TEST(LongStream, AnHourOfBroadcastLeavesTheMemoryWhereItWas) {
   EngineRun run(folder, PlayerSettings{3, 1, true, 1, {kRecordedArtist}});
   ASSERT_TRUE(run.Open()) << run.Error();
 
-  MemorySampler sampler(run);
+  memory_test::MemorySampler sampler([&run] { return run.CachedTracks().size(); });
   run.TuneIn(kPickedStationName, kPickedStationKbps);
   // The last track is still open when the broadcast ends; the one before it
   // is the last one finished.
@@ -121,8 +68,8 @@ TEST(LongStream, AnHourOfBroadcastLeavesTheMemoryWhereItWas) {
               early / 1048576.0, late / 1048576.0, kTracks - 10, kTracks);
   ASSERT_GT(early, 0);
   ASSERT_GT(late, 0);
-  EXPECT_LT(late - early, kAllowedGrowthBytes) << "resident memory grew from " << (early >> 20) << " MB to "
-                                               << (late >> 20) << " MB";
+  EXPECT_LT(late - early, memory_test::kAllowedGrowthBytes)
+      << "resident memory grew from " << (early >> 20) << " MB to " << (late >> 20) << " MB";
 
   // The cache kept deleting, and the recorded artists were recorded.
   EXPECT_GE(run.Count(kOnFileDeleted), static_cast<size_t>(kTracks - 6));

@@ -9,15 +9,16 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 
 class Widget:
     """One accessible object as it stood when the snapshot was taken."""
 
-    def __init__(self, role, name, rect, showing, enabled, depth, window):
+    def __init__(self, role, name, rect, showing, enabled, depth, window, text=""):
         self.role = role
         self.name = name
+        self.text = text  # what a text box holds
         self.rect = rect  # (x, y, width, height) on the screen
         self.showing = showing
         self.enabled = enabled
@@ -55,18 +56,27 @@ class Screen:
                 if application is not None and application.get_process_id() == self.pid:
                     application.set_cache_mask(Atspi.Cache.NONE)
                     return application
-            except gi.repository.GLib.Error:
+            except GLib.Error:
                 continue
         return None
 
     def registered(self):
         try:
             return self._application() is not None
-        except gi.repository.GLib.Error:
+        except GLib.Error:
             return False
 
     def snapshot(self):
-        """Every showing object of every showing window, parents before children."""
+        """Every showing object of every showing window, parents before children. A window
+        that goes while it is being read (a notice closing) makes the walk start again."""
+        for attempt in range(3):
+            try:
+                return self._snapshot()
+            except GLib.Error as error:
+                failure = error
+        raise LookupError("the program's windows could not be read: %s" % failure)
+
+    def _snapshot(self):
         application = self._application()
         if application is None:
             raise LookupError("the program (pid %d) is not on the accessibility bus" % self.pid)
@@ -83,9 +93,13 @@ class Screen:
         showing = states.contains(Atspi.StateType.SHOWING)
         if not showing:
             return
-        widget = Widget(accessible.get_role_name(), accessible.get_name() or "", _rect(accessible), showing,
+        role = accessible.get_role_name()
+        text = ""
+        if role == "text":
+            text = Atspi.Text.get_text(accessible, 0, -1) or ""
+        widget = Widget(role, accessible.get_name() or "", _rect(accessible), showing,
                         states.contains(Atspi.StateType.ENABLED) or states.contains(Atspi.StateType.SENSITIVE),
-                        depth, window)
+                        depth, window, text)
         if window is None:
             widget.window = widget
         found.append(widget)
@@ -94,14 +108,19 @@ class Screen:
             if child is not None:
                 self._walk(child, depth + 1, widget.window, found)
 
-    def responds_within(self, seconds):
-        """True when the program answers a question about its windows in time."""
-        started = time.monotonic()
+    def answer_time(self):
+        """Seconds the program takes to answer one question about its first window
+        (the state of it); None when it does not answer at all."""
         try:
-            self.snapshot()
-        except Exception:  # noqa: BLE001 - a timeout or a vanished program both mean no answer
-            return False
-        return time.monotonic() - started <= seconds
+            application = self._application()
+            window = application.get_child_at_index(0)
+            started = time.monotonic()
+            window.clear_cache()
+            window.get_state_set()
+            window.get_extents(Atspi.CoordType.SCREEN)
+            return (time.monotonic() - started) / 2
+        except (GLib.Error, AttributeError):
+            return None
 
 
 def windows(widgets):

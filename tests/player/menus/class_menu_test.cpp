@@ -329,7 +329,10 @@ TEST_F(MenuChainTest, AChoiceHidesEveryMenuBeforeItIsRaised) {
     hiddenWhenRaised = AllHidden();
   });
   mnuStation_.SelectItem();
-  EXPECT_EQ(raised, 1);
+  // Hidden at once; raised once the chooser's call has returned.
+  EXPECT_TRUE(AllHidden());
+  EXPECT_EQ(raised, 0);
+  ASSERT_TRUE(WaitFor([&] { return raised == 1; }));
   EXPECT_TRUE(hiddenWhenRaised);
   // Choosing from the middle of the chain closes it as well.
   OpenChain();

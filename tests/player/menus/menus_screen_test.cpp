@@ -2,7 +2,7 @@
 // stopped here: the Station button of the loaded main window opens the
 // category menu, the pointer rests on a genre and then on a sub-genre, and a
 // click on a station in the station menu tunes into it. Escape closes one
-// menu at a time, a click on the main window closes them all, and the search
+// menu at a time, a click on the desktop closes them all, and the search
 // entry opens the search dialog. Screenshots of the three menus and the
 // dialog are kept in the build folder (screenshots/menus_*.png).
 #include "player/controls/image_button.h"
@@ -119,12 +119,13 @@ class MenusScreenTest : public MenuWindowsFixture {
     QScreen* screen = QGuiApplication::primaryScreen();
     EXPECT_TRUE(screen->grabWindow(0).save(folder_ + "/" + name));
   }
-  void OpenMenusByClick() {
+  void OpenMenusByClick(const char* when) {
     ImageButton* station = Button("pbStation");
     ASSERT_NE(station, nullptr);
     PointTo(*station, station->rect().center());
     ClickHere();
-    ASSERT_TRUE(WaitUntil([&] { return Main().m_frmMnuCategory && Category().isVisible(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Main().m_frmMnuCategory && Category().isVisible(); }))
+        << "the menus did not open " << when << "; messages: " << Messages().join(" | ").toStdString();
   }
   void RestOn(MenuItemWindow& menu, int entry) {
     PointTo(menu, menu.ItemRect(entry).center() - QPoint(20, 0));
@@ -137,7 +138,7 @@ class MenusScreenTest : public MenuWindowsFixture {
 };
 
 TEST_F(MenusScreenTest, TheUserFindsAStationThroughTheMenusAndTheSearch) {
-  OpenMenusByClick();
+  OpenMenusByClick("first");
   EXPECT_EQ(Category().pos(), Button("pbStation")->mapToGlobal(QPoint(0, Button("pbStation")->height())));
   RestOn(Category(), kJazzEntry);
   ASSERT_TRUE(WaitUntil([&] { return SubCategory().isVisible(); }));
@@ -162,7 +163,7 @@ TEST_F(MenusScreenTest, TheUserFindsAStationThroughTheMenusAndTheSearch) {
 
   // Escape closes the menus one by one, the window manager's focus following.
   fake_engine::Clear();
-  OpenMenusByClick();
+  OpenMenusByClick("after a station was chosen");
   RestOn(Category(), kJazzEntry);
   ASSERT_TRUE(WaitUntil([&] { return SubCategory().isVisible(); }));
   PointTo(SubCategory(), SubCategory().ItemRect(1).center());
@@ -174,14 +175,16 @@ TEST_F(MenusScreenTest, TheUserFindsAStationThroughTheMenusAndTheSearch) {
   EXPECT_TRUE(SubCategory().isVisible());
   EXPECT_TRUE(Category().isVisible());
   EXPECT_TRUE(SubCategory().isActiveWindow());
-  // A click on the main window closes what is left.
-  PointTo(Main(), QPoint(Main().width() - 30, Main().height() - 12));
+  // A click on the desktop (no window of the program becomes active) closes
+  // what is left.
+  QCursor::setPos(QPoint(900, 700));
+  Pump(60);
   ClickHere();
   ASSERT_TRUE(WaitUntil([&] { return NoMenuVisible(); }));
   EXPECT_FALSE(Called("RequestStationURL"));
 
   // The search entry: the dialog over the main window, a search, a choice.
-  OpenMenusByClick();
+  OpenMenusByClick("after a click outside closed them");
   bool searched = false;
   QTimer driver;
   driver.setInterval(50);
