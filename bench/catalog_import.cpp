@@ -9,11 +9,11 @@
 //   bench_catalog_import --import FILE DATABASE
 //                                     one import; prints "<ms> <peak KiB>"
 #include "bench/bench_measure.h"
+#include "bench/bench_store_home.h"
 #include "store/catalog_import/catalog_import.h"
 #include "store/database/db_link.h"
 #include "store/options/class_options.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -205,11 +205,7 @@ int main(int argc, char** argv) {
 
   QTemporaryDir folder;
   if (!folder.isValid()) return 1;
-  qputenv("XDG_DATA_HOME", (folder.path() + "/data").toUtf8());
-  qputenv("HOME", folder.path().toUtf8());
-  qputenv("TMP", folder.path().toUtf8());
-  qputenv("USERNAME", "bench");
-  QDir().mkpath(folder.path() + "/data/Tolvarine/Database");
+  bench::UseStoreHome(folder.path());
   try {
     classOptions options;  // a database with every table and the default rows
     options.SetDefaults();

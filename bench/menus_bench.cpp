@@ -7,6 +7,7 @@
 // Prints min/median/max of (whole operation - store call) / store call; the
 // goal is at most 1.5.
 #include "bench/bench_measure.h"
+#include "bench/bench_store_home.h"
 #include "player/dialogs/frmSearch.h"
 #include "player/main_window/frmMain.h"
 #include "player/menus/class_menu.h"
@@ -18,7 +19,6 @@
 #include "store/options/class_options.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -89,9 +89,7 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   if (!folder.isValid()) return 1;
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("XDG_DATA_HOME", (folder.path() + "/data").toUtf8());
-  qputenv("USERNAME", "bench");
-  QDir().mkpath(folder.path() + "/data/Tolvarine/Database");
+  bench::UseStoreHome(folder.path());
   QApplication app(argc, argv);
   using namespace player;
 

@@ -3,10 +3,10 @@
 // running the same SELECT on the same file, in alternating rounds of the same
 // run.
 #include "bench/bench_measure.h"
+#include "bench/bench_store_home.h"
 #include "store/database/db_link.h"
 #include "store/options/class_options.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -112,11 +112,7 @@ bool Compare(const std::string& what, int calls, const std::function<void()>& ca
 int main() {
   QTemporaryDir folder;
   if (!folder.isValid()) return 1;
-  qputenv("XDG_DATA_HOME", (folder.path() + "/data").toUtf8());
-  qputenv("HOME", folder.path().toUtf8());
-  qputenv("TMP", folder.path().toUtf8());
-  qputenv("USERNAME", "bench");
-  QDir().mkpath(folder.path() + "/data/Tolvarine/Database");
+  bench::UseStoreHome(folder.path());
 
   try {
     classOptions options;

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QDialog>
 #include <QFont>
 #include <QMouseEvent>
 #include <QPalette>
@@ -27,7 +28,12 @@ QFont HeadingFont() {
   return font;
 }
 
-void ApplyDialogFont(QWidget& dialog) { dialog.setFont(DialogTextFont()); }
+void ApplyDialogLook(QDialog& dialog, const QString& title) {
+  dialog.setWindowTitle(title);
+  dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  dialog.setModal(true);
+  dialog.setFont(DialogTextFont());
+}
 
 QLabel* MakeHeading(const QString& text, QWidget* parent) {
   auto* heading = new QLabel(text, parent);

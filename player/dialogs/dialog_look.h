@@ -7,6 +7,7 @@
 #include <QString>
 
 class QAbstractItemView;
+class QDialog;
 class QFont;
 class QToolBar;
 class QToolButton;
@@ -17,8 +18,9 @@ namespace player {
 QFont DialogTextFont();
 QFont HeadingFont();
 
-// Gives the dialog its text font (its controls inherit it).
-void ApplyDialogFont(QWidget& dialog);
+// Makes the dialog modal with that title, without a help button in its title
+// bar, and gives it the text font (its controls inherit it).
+void ApplyDialogLook(QDialog& dialog, const QString& title);
 
 // A section heading.
 QLabel* MakeHeading(const QString& text, QWidget* parent);

@@ -11,10 +11,7 @@
 namespace player {
 
 frmAddArtist::frmAddArtist(QWidget* owner) : QDialog(owner) {
-  setWindowTitle(QStringLiteral("Add Artist"));
-  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-  setModal(true);
-  ApplyDialogFont(*this);
+  ApplyDialogLook(*this, QStringLiteral("Add Artist"));
 
   txtArtist = new QLineEdit(this);
   txtArtist->setMinimumWidth(220);

@@ -30,10 +30,7 @@ frmConfigureFavoriteStations::frmConfigureFavoriteStations(QWidget* owner) : QDi
 }
 
 void frmConfigureFavoriteStations::BuildControls() {
-  setWindowTitle(QStringLiteral("Configure Favorite Stations"));
-  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-  setModal(true);
-  ApplyDialogFont(*this);
+  ApplyDialogLook(*this, QStringLiteral("Configure Favorite Stations"));
   resize(540, 400);
 
   lvFavoriteStations = MakeReportList(

@@ -26,10 +26,7 @@ frmConfigureRestrictions::frmConfigureRestrictions(QWidget* owner) : QDialog(own
 }
 
 void frmConfigureRestrictions::BuildControls() {
-  setWindowTitle(QStringLiteral("Configure Recording Restrictions"));
-  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-  setModal(true);
-  ApplyDialogFont(*this);
+  ApplyDialogLook(*this, QStringLiteral("Configure Recording Restrictions"));
   resize(460, 400);
 
   cmbRestrictionType = new QComboBox(this);

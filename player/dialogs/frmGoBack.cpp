@@ -69,10 +69,7 @@ frmGoBack::frmGoBack(std::unique_ptr<PlayerLink> ownLink, QWidget* owner)
 frmGoBack::~frmGoBack() = default;
 
 void frmGoBack::BuildControls() {
-  setWindowTitle(QStringLiteral("Cached Files"));
-  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-  setModal(true);
-  ApplyDialogFont(*this);
+  ApplyDialogLook(*this, QStringLiteral("Cached Files"));
   resize(840, 420);
 
   auto* toolbar = MakeToolbar(this);

@@ -64,10 +64,7 @@ frmOptions::frmOptions(std::unique_ptr<PlayerLink> ownLink, QWidget* owner)
 frmOptions::~frmOptions() = default;
 
 void frmOptions::BuildControls() {
-  setWindowTitle(QStringLiteral("Tolvarine Streaming Media Recorder"));
-  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-  setModal(true);
-  ApplyDialogFont(*this);
+  ApplyDialogLook(*this, QStringLiteral("Tolvarine Streaming Media Recorder"));
   resize(kDialogWidth, kDialogHeight);
   setMinimumSize(kDialogWidth, kDialogHeight);
 

@@ -6,6 +6,7 @@
 #include "player/main_window/frmMain.h"
 #include "player/menus/class_menu.h"
 #include "player/menus/station_list_model.h"
+#include "player/menus/station_list_view.h"
 #include "store/database/value_conversion.h"
 #include "store/options/class_options.h"
 
@@ -91,26 +92,14 @@ frmSearch::frmSearch(frmMain& main, QWidget* owner)
   m_Model = new StationListModel(
       {QStringLiteral("Station"), QStringLiteral("Genre"), QStringLiteral("Bitrate"), QStringLiteral("BitrateRaw")},
       this);
-  lvStations = new QTreeView(this);
-  lvStations->setObjectName(QStringLiteral("lvStations"));
-  lvStations->setModel(m_Model);
+  lvStations = MakeStationListView(m_Model, this);
   lvStations->setGeometry(37, 70, 631, 241);
-  lvStations->setRootIsDecorated(false);
-  lvStations->setItemsExpandable(false);
-  lvStations->setUniformRowHeights(true);
-  lvStations->setAllColumnsShowFocus(true);
-  lvStations->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvStations->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvStations->setSelectionMode(QAbstractItemView::SingleSelection);
   lvStations->setFont(dialogFont);
   QPalette listColours = lvStations->palette();
   listColours.setColor(QPalette::Base, QColor(218, 226, 233));
   listColours.setColor(QPalette::Text, Qt::black);
   lvStations->setPalette(listColours);
   QHeaderView* header = lvStations->header();
-  header->setStretchLastSection(false);
-  header->setSectionsClickable(true);
-  header->setSectionsMovable(false);
   header->resizeSection(kColumnStation, 400);
   header->resizeSection(kColumnGenre, 127);
   header->resizeSection(kColumnBitrate, 60);
@@ -204,15 +193,10 @@ void frmSearch::pbSearch_Click() {
 void frmSearch::lvStations_ColumnClick(int p) {
   if (m_Model->RowCount() == 0) return;
   // The bitrate sorts by its padded twin.
-  int column = p - 1;
-  if (column == kColumnBitrate) column = kColumnBitrateRaw;
-  Qt::SortOrder order = Qt::AscendingOrder;
-  if (column == m_Model->SortKey()) {
-    order = m_Model->SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-  }
-  m_Model->SetSort(column, order);
+  const int key = p - 1 == kColumnBitrate ? kColumnBitrateRaw : p - 1;
+  const Qt::SortOrder order = m_Model->SortOnHeaderClick(key);
   lvStations->header()->setSortIndicatorShown(true);
-  lvStations->header()->setSortIndicator(column == kColumnBitrateRaw ? kColumnBitrate : column, order);
+  lvStations->header()->setSortIndicator(key == kColumnBitrateRaw ? kColumnBitrate : key, order);
 }
 
 void frmSearch::SelectStation() {

@@ -2,11 +2,7 @@
 
 #include "store/database/db_link.h"
 
-#include <QDir>
-
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 namespace player {
 
@@ -69,12 +65,6 @@ QString NormalisedFolder(const QString& typed) {
   folder.replace(u'\\', u'/');
   if (!folder.endsWith(u'/')) folder += u'/';
   return folder;
-}
-
-bool IsSameFolder(const QString& first, const QString& second) {
-  if (QDir::cleanPath(first) == QDir::cleanPath(second)) return true;
-  std::error_code error;
-  return std::filesystem::equivalent(first.toStdString(), second.toStdString(), error) && !error;
 }
 
 std::optional<qint32> WholeMegabytes(const QString& typed) {

@@ -50,9 +50,6 @@ int OutputFormatIndexOf(qint16 storedFormat);
 // A folder as typed, written the program's way: every "\" becomes "/", and
 // a final "/" is added when missing.
 QString NormalisedFolder(const QString& typed);
-// True when both texts name the same folder: the same path, or two paths of
-// one existing folder. Letter case counts.
-bool IsSameFolder(const QString& first, const QString& second);
 
 // The disk space typed (blanks around it ignored) when it is a whole number
 // from 0 to 2147483647; nothing otherwise.

@@ -93,12 +93,7 @@ void frmMnuCategory::OpenHotItem() {
 
 void frmMnuCategory::tmrSubMenu_Timer() {
   tmrSubMenu.stop();
-  classMenu* controller = Controller();
-  if (!controller) throw ProgramError("Object variable or With block variable not set");
-  controller->HideAllSubMenu();
-  frmMnuSubCategory& subMenu = SubCategoryWindow(m_Main);
-  subMenu.SetParentItemIndex(m_lHotIndex);
-  subMenu.Reset();
+  frmMnuSubCategory& subMenu = ResetSubMenu();
   if (ItemKind(m_lHotIndex) == CategoryItemKind::Search) return;
   FillSubMenu(subMenu, m_lHotIndex);
   subMenu.ResizeForm();
@@ -107,6 +102,14 @@ void frmMnuCategory::tmrSubMenu_Timer() {
     Adopt(subMenu);
   }
   ShowSubMenuBesideHotItem();
+}
+
+frmMnuSubCategory& frmMnuCategory::ResetSubMenu() {
+  ControllerOrFail().HideAllSubMenu();
+  frmMnuSubCategory& subMenu = SubCategoryWindow(m_Main);
+  subMenu.SetParentItemIndex(m_lHotIndex);
+  subMenu.Reset();
+  return subMenu;
 }
 
 void frmMnuCategory::FillSubMenu(frmMnuSubCategory& subMenu, qint32 hotIndex) {
@@ -142,14 +145,9 @@ void frmMnuCategory::FillSubMenu(frmMnuSubCategory& subMenu, qint32 hotIndex) {
 
 void frmMnuCategory::ShowSearchWindow() {
   if (m_lHotIndex <= 0) return;
-  classMenu* controller = Controller();
-  if (!controller) throw ProgramError("Object variable or With block variable not set");
-  controller->HideAllSubMenu();
-  frmMnuSubCategory& subMenu = SubCategoryWindow(m_Main);
-  subMenu.SetParentItemIndex(m_lHotIndex);
-  subMenu.Reset();
+  ResetSubMenu();
   // The menus are all hidden now; they stay loaded.
-  controller->Hide();
+  ControllerOrFail().Hide();
   OpenSearchDialogSoon(m_Main);
 }
 

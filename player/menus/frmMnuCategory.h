@@ -48,6 +48,8 @@ class frmMnuCategory : public MenuItemWindow {
   void tmrSubMenu_Timer() override;
 
  private:
+  // Hides the open sub-menus and empties the sub-category menu for the hot item.
+  frmMnuSubCategory& ResetSubMenu();
   void FillSubMenu(frmMnuSubCategory& subMenu, qint32 hotIndex);
   void ShowSearchWindow();
 

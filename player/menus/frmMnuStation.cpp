@@ -6,6 +6,7 @@
 #include "player/menus/frmMnuSubCategory.h"
 #include "player/menus/menu_look.h"
 #include "player/menus/station_list_model.h"
+#include "player/menus/station_list_view.h"
 #include "player/window_helpers.h"
 
 #include <QFontMetricsF>
@@ -34,28 +35,10 @@ frmMnuStation::frmMnuStation(frmMain& main)
   setFont(menu_look::ItemFont());
   setAttribute(Qt::WA_OpaquePaintEvent);
 
-  lblTitle = new QLabel(QStringLiteral("Stations"), this);
-  lblTitle->setObjectName(QStringLiteral("lblTitle"));
-  lblTitle->setFont(menu_look::TitleFont());
-  lblTitle->setAlignment(Qt::AlignCenter);
-  lblTitle->setAutoFillBackground(true);
-  QPalette titleColours = lblTitle->palette();
-  titleColours.setColor(QPalette::Window, menu_look::kTitleBackColor);
-  titleColours.setColor(QPalette::WindowText, menu_look::kTitleTextColor);
-  lblTitle->setPalette(titleColours);
-  lblTitle->setGeometry(menu_look::kTitleLeft, menu_look::kTitleTop, 100, menu_look::kTitleHeight);
+  lblTitle = menu_look::MakeTitle(QStringLiteral("Stations"), 100, this);
 
   m_Model = new StationListModel({QStringLiteral("Name"), QStringLiteral("Bitrate"), QStringLiteral("Bitrate")}, this);
-  lvStations = new QTreeView(this);
-  lvStations->setObjectName(QStringLiteral("lvStations"));
-  lvStations->setModel(m_Model);
-  lvStations->setRootIsDecorated(false);
-  lvStations->setItemsExpandable(false);
-  lvStations->setUniformRowHeights(true);
-  lvStations->setAllColumnsShowFocus(true);
-  lvStations->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvStations->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvStations->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvStations = MakeStationListView(m_Model, this);
   lvStations->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lvStations->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   lvStations->setFrameShape(QFrame::NoFrame);
@@ -70,9 +53,6 @@ frmMnuStation::frmMnuStation(frmMain& main)
   lvStations->move(2, menu_look::kTitleTop + menu_look::kTitleHeight);
 
   QHeaderView* header = lvStations->header();
-  header->setStretchLastSection(false);
-  header->setSectionsClickable(true);
-  header->setSectionsMovable(false);
   header->setSortIndicatorShown(true);
   header->setSectionResizeMode(QHeaderView::Fixed);
   header->setSectionHidden(kColumnBitrateSort, true);
@@ -82,8 +62,6 @@ frmMnuStation::frmMnuStation(frmMain& main)
   connect(header, &QHeaderView::sectionClicked, this, [this](int logicalIndex) {
     Report([&] { lvStations_ColumnClick(logicalIndex + 1); });
   });
-  // Queued: the choice closes and releases the menus, which must not happen
-  // inside the list's own mouse handling.
   connect(lvStations, &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
     Report([&] { lvStations_Click(); });
   });
@@ -169,19 +147,10 @@ void frmMnuStation::ResizeForm() {
 }
 
 void frmMnuStation::lvStations_ColumnClick(int p) {
-  // The padded column counts as the visible "Bitrate" column.
-  const int key = m_Model->SortKey();
-  const int sortedColumn = key == 0 ? 0 : key - 1;
-  int newKey = key;
-  Qt::SortOrder order = Qt::AscendingOrder;
-  if (sortedColumn == p - 1) {
-    order = m_Model->SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-  } else {
-    newKey = p - 1;
-    if (newKey > 0) newKey += 1;
-  }
-  m_Model->SetSort(newKey, order);
-  lvStations->header()->setSortIndicator(newKey == 0 ? kColumnName : kColumnBitrate, order);
+  // The visible "Bitrate" column sorts by its padded twin.
+  const int key = p - 1 == kColumnName ? kColumnName : kColumnBitrateSort;
+  const Qt::SortOrder order = m_Model->SortOnHeaderClick(key);
+  lvStations->header()->setSortIndicator(key == kColumnName ? kColumnName : kColumnBitrate, order);
 }
 
 void frmMnuStation::lvStations_Click() {

@@ -101,9 +101,7 @@ void frmMnuSubCategory::tmrSubMenu_Timer() {
   QStringList names;
   QList<qint32> bitrates;
   m_Main.g_Options->GetStations(m_strCategoryName, subGenre, names, bitrates);
-  classMenu* controller = Controller();
-  if (!controller) throw ProgramError(kObjectNotSet);
-  controller->HideAllSubMenu();
+  ControllerOrFail().HideAllSubMenu();
   frmMnuStation& stationMenu = *m_Main.m_frmMnuStation;
   stationMenu.SetParentItemIndex(m_lHotIndex);
   stationMenu.SetCategoryName(m_strCategoryName);

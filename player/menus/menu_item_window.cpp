@@ -4,6 +4,7 @@
 #include "player/menus/class_menu.h"
 #include "player/menus/menu_look.h"
 #include "player/window_helpers.h"
+#include "store/database/db_link.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -18,14 +19,6 @@ namespace player {
 namespace {
 
 constexpr Qt::WindowFlags kMenuWindowFlags = Qt::Tool | Qt::FramelessWindowHint;
-
-QString TrimSpaces(const QString& text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return text.mid(first, last - first);
-}
 
 }  // namespace
 
@@ -45,16 +38,7 @@ MenuItemWindow::MenuItemWindow(frmMain& main, const QString& title, qint32 reset
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 
-  lblTitle = new QLabel(title, this);
-  lblTitle->setObjectName(QStringLiteral("lblTitle"));
-  lblTitle->setFont(menu_look::TitleFont());
-  lblTitle->setAlignment(Qt::AlignCenter);
-  lblTitle->setAutoFillBackground(true);
-  QPalette titleColours = lblTitle->palette();
-  titleColours.setColor(QPalette::Window, menu_look::kTitleBackColor);
-  titleColours.setColor(QPalette::WindowText, menu_look::kTitleTextColor);
-  lblTitle->setPalette(titleColours);
-  lblTitle->setGeometry(menu_look::kTitleLeft, menu_look::kTitleTop, m_lItemWidth + 16, menu_look::kTitleHeight);
+  lblTitle = menu_look::MakeTitle(title, m_lItemWidth + 16, this);
   // The window itself follows the pointer over its title, as over its margins.
   lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -171,10 +155,14 @@ void MenuItemWindow::Adopt(QWidget& child) {
 void MenuItemWindow::ShowSubMenuBesideHotItem() {
   // The child overlaps this window's right frame by 3 pixels; its first item
   // stands 1 pixel above the hot item.
+  ControllerOrFail().ShowSubMenu(0, static_cast<qint16>(width() - 3),
+                          static_cast<qint16>((m_lHotIndex - 1) * kItemHeight - 1));
+}
+
+classMenu& MenuItemWindow::ControllerOrFail() const {
   classMenu* controller = Controller();
   if (!controller) throw ProgramError("Object variable or With block variable not set");
-  controller->ShowSubMenu(0, static_cast<qint16>(width() - 3),
-                          static_cast<qint16>((m_lHotIndex - 1) * kItemHeight - 1));
+  return *controller;
 }
 
 qint32 MenuItemWindow::ItemAt(QPoint point) const {

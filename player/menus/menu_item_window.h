@@ -95,6 +95,8 @@ class MenuItemWindow : public QWidget {
 
   // The window's controller and what the hot item does.
   virtual classMenu* Controller() const = 0;
+  // The controller; a failure when the window has none.
+  classMenu& ControllerOrFail() const;
   // A press (or Enter) on the hot item.
   virtual void ActOnHotItem() = 0;
   // Right arrow: opens the hot item's sub-menu where it has one.

@@ -1,5 +1,6 @@
 #include "player/menus/menu_look.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPalette>
 
@@ -13,6 +14,20 @@ QFont TitleFont() {
   font.setBold(true);
   font.setItalic(true);
   return font;
+}
+
+QLabel* MakeTitle(const QString& text, int width, QWidget* menu) {
+  auto* title = new QLabel(text, menu);
+  title->setObjectName(QStringLiteral("lblTitle"));
+  title->setFont(TitleFont());
+  title->setAlignment(Qt::AlignCenter);
+  title->setAutoFillBackground(true);
+  QPalette colours = title->palette();
+  colours.setColor(QPalette::Window, kTitleBackColor);
+  colours.setColor(QPalette::WindowText, kTitleTextColor);
+  title->setPalette(colours);
+  title->setGeometry(kTitleLeft, kTitleTop, width, kTitleHeight);
+  return title;
 }
 
 QPixmap Background() { return QPixmap(QStringLiteral(":/skin/menu/MENUBACKGROUND_SM.png")); }

@@ -1,5 +1,6 @@
-// The look the station menus share: their colours, fonts and pictures, and
-// the raised two-pixel frame each menu draws around itself.
+// The look the station menus share: their colours, fonts and pictures, the
+// title bar over the items and the raised two-pixel frame each menu draws
+// around itself.
 #pragma once
 
 #include <QColor>
@@ -7,8 +8,11 @@
 #include <QPixmap>
 #include <QSize>
 
+class QLabel;
 class QPainter;
 class QPalette;
+class QString;
+class QWidget;
 
 namespace player::menu_look {
 
@@ -25,6 +29,9 @@ inline constexpr int kTitleTop = 2;
 inline constexpr int kTitleHeight = 20;
 QFont ItemFont();
 QFont TitleFont();
+
+// The menu's title bar "lblTitle", `width` wide at the title's position.
+QLabel* MakeTitle(const QString& text, int width, QWidget* menu);
 
 QPixmap Background();
 QPixmap ArrowNormal();

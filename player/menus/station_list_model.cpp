@@ -87,6 +87,13 @@ void StationListModel::SortRows(QList<QStringList>& rows) const {
   rows = std::move(sorted);
 }
 
+Qt::SortOrder StationListModel::SortOnHeaderClick(int key) {
+  Qt::SortOrder order = Qt::AscendingOrder;
+  if (key == m_SortKey) order = m_SortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  SetSort(key, order);
+  return order;
+}
+
 void StationListModel::SetSortState(int key, Qt::SortOrder order, bool sorted) {
   m_SortKey = std::clamp(key, 0, static_cast<int>(m_Headers.size()) - 1);
   m_SortOrder = order;

@@ -36,6 +36,9 @@ class StationListModel : public QAbstractTableModel {
   bool Sorted() const { return m_Sorted; }
   // Sorts by the key column in that order, and keeps sorting on.
   void SetSort(int key, Qt::SortOrder order);
+  // A click on a column header that sorts by `key`: the key sorted by now
+  // turns its order round, another key sorts ascending. Returns the order.
+  Qt::SortOrder SortOnHeaderClick(int key);
   // Sets the sort without sorting now (the next rows are sorted by it).
   void SetSortState(int key, Qt::SortOrder order, bool sorted);
 

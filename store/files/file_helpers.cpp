@@ -51,6 +51,12 @@ bool CreatePath(const QString& path) {
   return true;
 }
 
+bool IsSameFolder(const QString& first, const QString& second) {
+  if (QDir::cleanPath(first) == QDir::cleanPath(second)) return true;
+  std::error_code error;
+  return fs::equivalent(first.toStdString(), second.toStdString(), error) && !error;
+}
+
 QString WithFinalSlash(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }
 
 QString GetSpecialFolderPath(int folder) { return TrimSpaces(shell::SpecialFolderPath(folder)); }

@@ -23,6 +23,11 @@ bool CreatePath(const QString& path);
 // final "/"; "" when there is none. Never creates the folder.
 QString GetSpecialFolderPath(int folder);
 
+// True when both paths name the same folder: the same path once cleaned
+// ("a/./b", "a//b/"), or two paths of one existing folder (a link to it).
+// Letter case counts. Never fails.
+bool IsSameFolder(const QString& first, const QString& second);
+
 // The path with a final "/" (added unless it ends in one).
 QString WithFinalSlash(const QString& path);
 

@@ -12,16 +12,7 @@
 #include <QHash>
 #include <QSet>
 
-#include <filesystem>
-
 namespace {
-
-// Two spellings of one folder ("a/./b", "a//b", a link to it) are the same folder.
-bool SameFolder(const QString& first, const QString& second) {
-  if (QDir::cleanPath(first) == QDir::cleanPath(second)) return true;
-  std::error_code error;
-  return std::filesystem::equivalent(first.toStdString(), second.toStdString(), error) && !error;
-}
 
 // The part after the last "/"; none when that is empty or only dots, which
 // would name a folder rather than a file.
@@ -109,7 +100,7 @@ void classOptions::TransportCacheFiles(const QString& strFrom, const QString& st
   const QString oldCache = WithFinalSlash(strFrom) + QStringLiteral("RewindCache/");
   const QString newCache = WithFinalSlash(strTo) + QStringLiteral("RewindCache/");
   // Copying a folder onto itself and then emptying the "old" one would lose every track.
-  if (SameFolder(strFrom, strTo) || SameFolder(oldCache, newCache)) return;
+  if (IsSameFolder(strFrom, strTo) || IsSameFolder(oldCache, newCache)) return;
 
   QStringList copiedFiles;
   RunInTransaction(m_DB, [&](DBLink& db) {
@@ -141,7 +132,7 @@ void classOptions::TransportCacheFiles(const QString& strFrom, const QString& st
 
   // Only files that now live in the new folder go, and the old folder only when nothing is left in it.
   for (const QString& copied : copiedFiles) {
-    if (SameFolder(QFileInfo(copied).absolutePath(), oldCache)) QFile::remove(copied);
+    if (IsSameFolder(QFileInfo(copied).absolutePath(), oldCache)) QFile::remove(copied);
   }
   QDir().rmdir(oldCache);
 }

@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdint>
 #include <vector>
 
 namespace {
@@ -62,14 +60,7 @@ TEST(LongStream, AnHourOfBroadcastLeavesTheMemoryWhereItWas) {
   run.Stop();
   station->Stop();
 
-  const std::int64_t early = sampler.LowestBetween(10, 20);
-  const std::int64_t late = sampler.LowestBetween(kTracks - 10, kTracks);
-  std::printf("resident memory: %.1f MB at its lowest after 10 to 20 tracks, %.1f MB after %d to %d\n",
-              early / 1048576.0, late / 1048576.0, kTracks - 10, kTracks);
-  ASSERT_GT(early, 0);
-  ASSERT_GT(late, 0);
-  EXPECT_LT(late - early, memory_test::kAllowedGrowthBytes)
-      << "resident memory grew from " << (early >> 20) << " MB to " << (late >> 20) << " MB";
+  memory_test::ExpectNoGrowth(sampler, kTracks);
 
   // The cache kept deleting, and the recorded artists were recorded.
   EXPECT_GE(run.Count(kOnFileDeleted), static_cast<size_t>(kTracks - 6));

@@ -7,9 +7,12 @@
 
 #include "tests/e2e/support/process_state.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -70,5 +73,18 @@ class MemorySampler {
   std::vector<Sample> samples_;
   std::thread thread_;  // last: starts once everything it uses is there
 };
+
+// The memory at its lowest after tracks 10 to 20 of `tracks`, and after the
+// last ten, printed; the later must not exceed the earlier by the allowed growth.
+inline void ExpectNoGrowth(const MemorySampler& sampler, int tracks) {
+  const std::int64_t early = sampler.LowestBetween(10, 20);
+  const std::int64_t late = sampler.LowestBetween(tracks - 10, tracks);
+  std::printf("resident memory: %.1f MB at its lowest after 10 to 20 tracks, %.1f MB after %d to %d\n",
+              early / 1048576.0, late / 1048576.0, tracks - 10, tracks);
+  ASSERT_GT(early, 0);
+  ASSERT_GT(late, 0);
+  EXPECT_LT(late - early, kAllowedGrowthBytes)
+      << "resident memory grew from " << (early >> 20) << " MB to " << (late >> 20) << " MB";
+}
 
 }  // namespace memory_test

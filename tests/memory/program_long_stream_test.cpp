@@ -13,7 +13,6 @@
 #include "tests/memory/program_run.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,14 +74,7 @@ TEST_F(ProgramLongStream, AnHourOfBroadcastLeavesTheMemoryWhereItWasAndTheIndexI
   EXPECT_EQ(IndexedFiles(), FilesInCache());
   EXPECT_FALSE(FilesInCache().empty());
 
-  const std::int64_t early = sampler.LowestBetween(10, 20);
-  const std::int64_t late = sampler.LowestBetween(kTracks - 10, kTracks);
-  std::printf("resident memory: %.1f MB at its lowest after 10 to 20 tracks, %.1f MB after %d to %d\n",
-              early / 1048576.0, late / 1048576.0, kTracks - 10, kTracks);
-  ASSERT_GT(early, 0);
-  ASSERT_GT(late, 0);
-  EXPECT_LT(late - early, kAllowedGrowthBytes)
-      << "resident memory grew from " << (early >> 20) << " MB to " << (late >> 20) << " MB";
+  ExpectNoGrowth(sampler, kTracks);
 }
 
 }  // namespace

@@ -6,66 +6,24 @@
 #include "player/skin.h"
 #include "player/skin_layout.h"
 #include "player/skin_picture.h"
+#include "tests/player/support/screenshot_folder.h"
+#include "tests/player/support/xvfb_session.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 
-#include <csignal>
-#include <cstdlib>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace player;
 
 namespace {
 
-// An Xvfb server on a display number it picks itself, black desktop.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(pipeFds[0]);
-      const std::string fd = std::to_string(pipeFds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-br", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(pipeFds[1]);
-    // The server writes its display number and then a newline once it is ready.
-    std::string number;
-    char c;
-    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(pipeFds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~VirtualDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 TEST(MainSkinOnScreen, ShapedWindowShowsTheSkinAndLetsTheDesktopThroughItsKeyColour) {
-  VirtualDisplay x;
-  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", x.display().c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  XvfbSession x;
+  ASSERT_TRUE(x.Start("800x600x24", {"-br"})) << "Xvfb did not start";  // black desktop
   int argc = 1;
   char name[] = "main_skin_screen_test";
   char* argv[] = {name, nullptr};
@@ -109,9 +67,8 @@ TEST(MainSkinOnScreen, ShapedWindowShowsTheSkinAndLetsTheDesktopThroughItsKeyCol
       shot = app.primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     } while (shot.pixel(origin + glass) != skin.pixel(glass) && waited.elapsed() < 10000);
 
-    const QString folder = QString::fromLocal8Bit(std::getenv("TOLVARINE_BINARY_DIR")) + "/screenshots";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(shot.copy(QRect(origin - QPoint(10, 10), skin.size() + QSize(20, 20))).save(folder + "/main_skin.png"));
+    EXPECT_TRUE(shot.copy(QRect(origin - QPoint(10, 10), skin.size() + QSize(20, 20)))
+                    .save(ScreenshotFolder() + "main_skin.png"));
 
     EXPECT_EQ(shot.pixel(origin + glass), skin.pixel(glass));
     EXPECT_EQ(shot.pixel(origin + body), skin.pixel(body));

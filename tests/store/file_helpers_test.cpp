@@ -35,6 +35,13 @@ TEST_F(StoreTest, CreatePathMakesEveryMissingLevel) {
   EXPECT_THROW(CreatePath(root + "/file/below"), StoreError);
 }
 
+TEST_F(StoreTest, TwoSpellingsOfOneFolderAreTheSameFolder) {
+  QDir().mkpath(root + "/Cache");
+  EXPECT_TRUE(IsSameFolder(root + "/Cache/", root + "/Cache"));
+  EXPECT_TRUE(IsSameFolder(root + "//Cache/", root + "/./Cache/"));
+  EXPECT_FALSE(IsSameFolder(root + "/cache/", root + "/Cache/"));
+}
+
 TEST_F(StoreTest, SafeNamesForFilesAndFolders) {
   const std::pair<const char*, const char*> names[] = {
       {"a/b\\c:d*e?f\"g<h>i|j,k", "a b c d e f g h i j k"},

@@ -9,8 +9,8 @@
 #include "player/dialogs/option_lists.h"
 #include "store/database/value_conversion.h"
 #include "tests/player/dialogs/dialog_test_support.h"
+#include "tests/player/support/screenshot_folder.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -24,9 +24,7 @@ class DialogScreensTest : public DialogTest {
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QTest::qWait(200);
-    const QString folder = qEnvironmentVariable("TOLVARINE_BINARY_DIR") + "/screenshots/dialogs/";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(dialog.grab().save(folder + name + ".png")) << name.toStdString();
+    EXPECT_TRUE(dialog.grab().save(ScreenshotFolder("dialogs") + name + ".png")) << name.toStdString();
   }
 };
 

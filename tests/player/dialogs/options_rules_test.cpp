@@ -56,11 +56,6 @@ TEST(OptionsRulesTest, SummaryAndVersionTexts) {
 TEST(OptionsRulesTest, TypedFoldersUseSlashesAndEndInOne) {
   EXPECT_EQ(NormalisedFolder("/music\\cache"), "/music/cache/");
   EXPECT_EQ(NormalisedFolder("/music/cache/"), "/music/cache/");
-  const QString root = qEnvironmentVariable("TOLVARINE_TEST_TMP") + "/same-folder";
-  QDir().mkpath(root + "/Cache");
-  EXPECT_TRUE(IsSameFolder(root + "/Cache/", root + "/Cache"));
-  EXPECT_TRUE(IsSameFolder(root + "//Cache/", root + "/./Cache/"));
-  EXPECT_FALSE(IsSameFolder(root + "/cache/", root + "/Cache/"));
 }
 
 TEST(RecordPathTest, StationAndArtistFoldersStayInsideTheRecordFolder) {

@@ -9,8 +9,8 @@
 #include "store/database/lock_wait.h"
 #include "tests/player/import/import_window_fixture.h"
 #include "tests/player/support/fake_engine/fake_engine.h"
+#include "tests/player/support/screenshot_folder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -212,8 +212,7 @@ TEST_F(StationRefreshTest, ACachedTrackReportedDuringTheImportNeverWaits) {
 
 TEST_F(StationRefreshTest, BothWindowsShowTheirTextsOnTheCommonBackground) {
   // Pictures of both windows are kept in the build folder for a look.
-  const QString pictures = qEnvironmentVariable("TOLVARINE_BINARY_DIR") + "/screenshots/";
-  QDir().mkpath(pictures);
+  const QString pictures = ScreenshotFolder();
   frmCheckingUpdates checking(nullptr);
   checking.show();
   EXPECT_EQ(checking.windowTitle(), "Tolvarine Update");

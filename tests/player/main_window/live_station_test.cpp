@@ -13,6 +13,7 @@
 #include "tests/e2e/support/engine_run.h"
 #include "tests/e2e/support/fast_station.h"
 #include "tests/e2e/support/local_services.h"
+#include "tests/player/support/screenshot_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,9 +29,7 @@ constexpr int kSpeed = 20;
 constexpr int kTrackSeconds = 40;
 
 void SaveScreenshot(QWidget& window, const QString& name) {
-  const QString folder = QString::fromLocal8Bit(std::getenv("TOLVARINE_BINARY_DIR")) + "/screenshots";
-  QDir().mkpath(folder);
-  EXPECT_TRUE(window.grab().save(folder + "/" + name));
+  EXPECT_TRUE(window.grab().save(ScreenshotFolder() + name));
 }
 
 class LiveStationTest : public MainWindowFixture {

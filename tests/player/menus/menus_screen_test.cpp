@@ -9,92 +9,36 @@
 #include "player/dialogs/frmSearch.h"
 #include "player/menus/station_list_model.h"
 #include "tests/player/menus/menu_windows_fixture.h"
+#include "tests/player/support/screenshot_folder.h"
+#include "tests/player/support/xvfb_session.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
-#include <algorithm>
-#include <csignal>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace player {
 namespace {
 
-// A program started here and stopped by its process id. With a "{fd}"
-// argument, the first line the program writes to that descriptor is returned.
-class ChildProcess {
- public:
-  ChildProcess() = default;
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-  ~ChildProcess() { Stop(); }
-  std::string Start(std::vector<std::string> arguments) {
-    const bool readLine = std::find(arguments.begin(), arguments.end(), "{fd}") != arguments.end();
-    int fds[2] = {-1, -1};
-    if (readLine && pipe(fds) != 0) return {};
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (readLine) {
-        close(fds[0]);
-        std::replace(arguments.begin(), arguments.end(), std::string("{fd}"), std::to_string(fds[1]));
-      }
-      std::vector<char*> argv;
-      for (std::string& argument : arguments) argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-    if (!readLine) return {};
-    close(fds[1]);
-    std::string line;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-    close(fds[0]);
-    return line;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 class MenusScreenTest : public MenuWindowsFixture {
  protected:
   void SetUp() override {
-    const std::string number =
-        xServer_.Start({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    windowManager_.Start({"openbox", "--sm-disable"});
+    ASSERT_TRUE(x_.Start("1024x768x24")) << "Xvfb did not start";
+    x_.Run({"openbox", "--sm-disable"});
     QTest::qWait(500);  // the window manager takes the screen
     MenuWindowsFixture::SetUp();
     Main().move(60, 80);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
-    folder_ = QString::fromLocal8Bit(std::getenv("TOLVARINE_BINARY_DIR")) + "/screenshots";
-    QDir().mkpath(folder_);
   }
   void TearDown() override {
     MenuWindowsFixture::TearDown();
-    windowManager_.Stop();
-    xServer_.Stop();
+    x_.Stop();
   }
 
   // The real pointer, moved and clicked through the X server.
@@ -103,21 +47,17 @@ class MenusScreenTest : public MenuWindowsFixture {
     Pump(60);
   }
   static void ClickHere() {
-    QProcess xdotool;
-    xdotool.start("xdotool", {"click", "1"});
-    ASSERT_TRUE(xdotool.waitForFinished(10000));
+    ASSERT_TRUE(RunXdotool({"click", "1"}));
     Pump(60);
   }
   static void PressKey(const QString& key) {
-    QProcess xdotool;
-    xdotool.start("xdotool", {"key", key});
-    ASSERT_TRUE(xdotool.waitForFinished(10000));
+    ASSERT_TRUE(RunXdotool({"key", key}));
     Pump(60);
   }
   void Screenshot(const QString& name) {
     Pump(300);
     QScreen* screen = QGuiApplication::primaryScreen();
-    EXPECT_TRUE(screen->grabWindow(0).save(folder_ + "/" + name));
+    EXPECT_TRUE(screen->grabWindow(0).save(ScreenshotFolder() + name));
   }
   void OpenMenusByClick(const char* when) {
     ImageButton* station = Button("pbStation");
@@ -132,9 +72,7 @@ class MenusScreenTest : public MenuWindowsFixture {
     PointTo(menu, menu.ItemRect(entry).center());
   }
 
-  ChildProcess xServer_;
-  ChildProcess windowManager_;
-  QString folder_;
+  XvfbSession x_;
 };
 
 TEST_F(MenusScreenTest, TheUserFindsAStationThroughTheMenusAndTheSearch) {

@@ -6,19 +6,13 @@
 #include "player/tray/frmSysTray.h"
 
 #include "tests/player/support/main_window_fixture.h"
+#include "tests/player/support/screenshot_folder.h"
+#include "tests/player/support/xvfb_session.h"
 
 #include <QAction>
-#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QProcess>
 #include <QScreen>
-
-#include <csignal>
-#include <cstdlib>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace player {
 
@@ -33,81 +27,22 @@ class frmSysTrayTestAccess {
 
 namespace {
 
-// A program started here and stopped by its process id.
-class ChildProcess {
- public:
-  ChildProcess() = default;
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-  ~ChildProcess() { Stop(); }
-  // Runs the program. With `readLine`, an argument "{fd}" becomes the number
-  // of a pipe's write end, and the first line written there is returned.
-  std::string Start(std::vector<std::string> arguments, bool readLine = false) {
-    int pipeFds[2] = {-1, -1};
-    if (readLine && pipe(pipeFds) != 0) return {};
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (readLine) {
-        close(pipeFds[0]);
-        for (std::string& argument : arguments) {
-          if (argument == "{fd}") argument = std::to_string(pipeFds[1]);
-        }
-      }
-      std::vector<char*> argv;
-      for (std::string& argument : arguments) argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-    if (!readLine) return {};
-    close(pipeFds[1]);
-    std::string line;
-    char c;
-    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') line += c;
-    close(pipeFds[0]);
-    return line;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 class TrayScreenTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    const std::string number = xServer_.Start(
-        {"Xvfb", "-displayfd", "{fd}", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, true);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_ = ":" + number;
-    setenv("DISPLAY", display_.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
     // The icon goes to the X notification area, not to a session bus host.
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    trayHost_.Start({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
-                     "--SetDockType", "true", "--transparent", "false", "--tint", "0x3c3f44", "--margin", "0"});
+    ASSERT_TRUE(x_.Start("800x600x24")) << "Xvfb did not start";
+    x_.Run({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+            "--SetDockType", "true", "--transparent", "false", "--tint", "0x3c3f44", "--margin", "0"});
     MainWindowFixture::SetUp();
   }
   void TearDown() override {
     MainWindowFixture::TearDown();
-    trayHost_.Stop();
-    xServer_.Stop();
+    x_.Stop();
   }
-  // xdotool on the test's display.
-  void Mouse(const QStringList& arguments) {
-    QProcess xdotool;
-    xdotool.start("xdotool", arguments);
-    ASSERT_TRUE(xdotool.waitForFinished(10000));
-  }
+  static void Mouse(const QStringList& arguments) { ASSERT_TRUE(RunXdotool(arguments)); }
 
-  ChildProcess xServer_;
-  ChildProcess trayHost_;
-  std::string display_;
+  XvfbSession x_;
 };
 
 TEST_F(TrayScreenTest, IconInTheNotificationAreaOpensItsMenuAndBringsTheWindowBack) {
@@ -121,13 +56,12 @@ TEST_F(TrayScreenTest, IconInTheNotificationAreaOpensItsMenuAndBringsTheWindowBa
   EXPECT_LE(icon.top(), 32) << icon.x() << "," << icon.y() << " " << icon.width() << "x" << icon.height();
 
   QScreen* screen = QGuiApplication::primaryScreen();
-  const QString folder = QString::fromLocal8Bit(std::getenv("TOLVARINE_BINARY_DIR")) + "/screenshots";
-  QDir().mkpath(folder);
+  const QString folder = ScreenshotFolder();
   Pump(300);  // let the server draw the panel
   const QImage panelShot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
   // The panel's corner, enlarged so that the icon's picture can be seen.
   const QRect corner = icon.adjusted(-24, -8, 8, 8).intersected(screen->geometry());
-  EXPECT_TRUE(panelShot.copy(corner).scaled(corner.size() * 6).save(folder + "/tray_icon.png"));
+  EXPECT_TRUE(panelShot.copy(corner).scaled(corner.size() * 6).save(folder + "tray_icon.png"));
 
   // A right click opens the menu, Exit offered since the window is idle.
   // (Near its lower edge, so that the menu, which opens at the pointer,
@@ -141,7 +75,7 @@ TEST_F(TrayScreenTest, IconInTheNotificationAreaOpensItsMenuAndBringsTheWindowBa
   Pump(300);  // let the server draw the menu
 
   const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-  EXPECT_TRUE(shot.save(folder + "/tray_menu.png"));
+  EXPECT_TRUE(shot.save(folder + "tray_menu.png"));
   // The icon's picture is drawn in the panel: not only the panel's own colour.
   const QRgb panel = panelShot.pixel(icon.left() - 4 >= 0 ? icon.left() - 4 : icon.right() + 4, icon.center().y());
   int iconPixels = 0;
