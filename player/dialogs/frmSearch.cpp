@@ -104,6 +104,8 @@ frmSearch::frmSearch(frmMain& main, QWidget* owner)
   header->resizeSection(kColumnGenre, 127);
   header->resizeSection(kColumnBitrate, 60);
   header->setSectionHidden(kColumnBitrateRaw, true);
+  // The genre column takes what the list's width leaves, so the rows reach its right edge.
+  header->setSectionResizeMode(kColumnGenre, QHeaderView::Stretch);
 
   pbSelectStation = new QPushButton(QStringLiteral("&Select"), this);
   pbSelectStation->setObjectName(QStringLiteral("pbSelectStation"));
