@@ -13,7 +13,8 @@ packages=(
   googletest libgtest-dev
   icecast2 ezstream lame ffmpeg xvfb xauth python3 procps
   curl openbox imagemagick
-  trayer xdotool
+  trayer xdotool x11-utils
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   fonts-liberation2 fonts-wine
   libcanberra0
 )

@@ -4,10 +4,18 @@ accessibility bus lets the test read the screen as a screen reader does.
 Mouse and keyboard go through xdotool (the X test extension). Every process
 started here is stopped by its process id."""
 
+import ctypes
 import os
 import signal
 import subprocess
 import time
+
+_PR_SET_PDEATHSIG = 1
+
+
+def end_with_the_test():
+    """For preexec_fn: the process gets SIGTERM when the test process dies (killed by a timeout)."""
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def session_members(session_id):
@@ -64,7 +72,8 @@ class Desktop:
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.size,
                                  "-nolisten", "tcp"], pass_fds=(write_end,),
-                                stdout=self._log("xvfb"), stderr=subprocess.STDOUT, start_new_session=True)
+                                stdout=self._log("xvfb"), stderr=subprocess.STDOUT, start_new_session=True,
+                                preexec_fn=end_with_the_test)
         os.close(write_end)
         self._processes.append(("Xvfb", xvfb))
         number = self._read_line(read_end, 15, "Xvfb did not say its display number")
@@ -73,14 +82,14 @@ class Desktop:
         read_end, write_end = os.pipe()
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_end],
                                pass_fds=(write_end,), stdout=self._log("dbus"), stderr=subprocess.STDOUT,
-                               start_new_session=True, env=self.environment())
+                               start_new_session=True, env=self.environment(), preexec_fn=end_with_the_test)
         os.close(write_end)
         self._processes.append(("dbus-daemon", bus))
         self._bus = bus
         self.bus_address = self._read_line(read_end, 15, "the D-Bus session did not start")
 
         openbox = subprocess.Popen(["openbox"], stdout=self._log("openbox"), stderr=subprocess.STDOUT,
-                                   start_new_session=True, env=self.environment())
+                                   start_new_session=True, env=self.environment(), preexec_fn=end_with_the_test)
         self._processes.append(("openbox", openbox))
         self._wait_for_window_manager()
 
@@ -180,13 +189,3 @@ class Desktop:
         os.makedirs(os.path.dirname(path), exist_ok=True)
         subprocess.run(["import", "-window", "root", path], env=self.environment(), check=True, timeout=30,
                        capture_output=True)
-
-    def window_geometry(self, title):
-        """(x, y, width, height) of the visible window with exactly this title, or None."""
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
-                               env=self.environment(), capture_output=True, text=True)
-        for window in found.stdout.split():
-            shape = self.xdotool("getwindowgeometry", "--shell", window)
-            values = dict(line.split("=", 1) for line in shape.split())
-            return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-        return None

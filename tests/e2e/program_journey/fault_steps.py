@@ -13,9 +13,9 @@ import time
 
 from program import MAIN_TITLE, wait_until
 from screen import find_all, windows
-from steps import (OFFLINE, RECONNECTING, TRACK_SECONDS, cache_is_whole, category_items, check, choose_station_in_menu,
-                   open_menus_to_station, record_folder, recorded_files, wait_for_playing,
-                   wait_until_cache_is_whole)
+from steps import (OFFLINE, RECONNECTING, TRACK_SECONDS, cache_is_whole, check, choose_station_in_menu,
+                   go_back_to_newest_cached_track, open_menus_to_station, record_folder, recorded_files,
+                   wait_for_playing, wait_until_cache_is_whole)
 
 
 def still_running(j):
@@ -67,8 +67,10 @@ def record_folder_outcome(j, st):
         rows = [row for row in j.program.cached_tracks() if row[3] not in j.cached_before_fault]
         return rows if len(rows) >= (1 if j.cached_before_fault else 2) else None
 
+    # A first track heard for less than twenty seconds is not kept at all: up to four
+    # track lengths until a second one has finished.
     rows = wait_until("a whole track finishes while the record folder is a file", full_track_finished,
-                      3 * TRACK_SECONDS + 20, interval=1)
+                      4 * TRACK_SECONDS + 20, interval=1)
     time.sleep(1)
     still_running(j)
     with open(j.record_folder) as f:
@@ -79,9 +81,7 @@ def record_folder_outcome(j, st):
     # The user puts the folder back and captures the track that could not be recorded.
     os.remove(j.record_folder)
     os.makedirs(j.record_folder)
-    j.program.press("pbPreviousTrack")
-    wait_until("the cached track plays", lambda: j.program.shown().get("lblLive") == "Cached", 10)
-    newest = j.program.cached_tracks()[0]
+    newest = go_back_to_newest_cached_track(j)
     j.program.press("pbCapture")
     text = j.program.answer("Capture")
     check("has been captured" in text, "the capture said: %r" % text)
@@ -115,7 +115,8 @@ def database_locked(j):
         while time.monotonic() - locked_at < LOCK_SECONDS - 1:
             answers.append(j.program.screen.answer_time())
             time.sleep(0.2)
-        j.answer_times = answers
+        print("  the window answered in %s s while the database was locked" % ", ".join(
+            "%.2f" % a if a is not None else "-" for a in answers), flush=True)
         check(None not in answers and max(answers) < 1.0,
               "the window did not answer within a second while the database was locked: %s" % answers)
         j.snap("while-locked")
@@ -179,7 +180,9 @@ def close_menus(j):
 def close_during_station_change(j, st):
     open_menus_to_station(j, st)
     j.program.click_widget("table cell", st["name"])
-    # At once: the stop of the old station and the lookup of the new one are under way.
+    # While "Please wait, tuning into your selection..." shows, the old station is being
+    # stopped and the new one looked up and started: the close is asked for then.
+    wait_until("the window shows that it tunes in", lambda: "lblTuning" in j.program.shown(), 10, interval=0.05)
     j.program.press("pbClose")
     status = j.program.wait_for_exit(40)
     check(status == 0, "the program did not end cleanly (status %s)" % status)

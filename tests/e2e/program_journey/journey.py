@@ -81,6 +81,7 @@ class Journey:
             detail = traceback.format_exc()
         seconds = time.monotonic() - started
         try:
+            self.park_pointer()
             self.desktop.screenshot(shot)
         except Exception:  # noqa: BLE001 - a missing screenshot does not hide the outcome
             traceback.print_exc()
@@ -98,8 +99,14 @@ class Journey:
                     self.program.exit_status(), self.program_output())
             raise StepFailed("step %02d %s failed: %s\n%s" % (self.number, name, error, detail))
 
+    def park_pointer(self):
+        """The pointer goes to the screen's corner, so that no tooltip hides what the step shows."""
+        self.desktop.move((self.desktop.size[0] - 1, self.desktop.size[1] - 1))
+        time.sleep(0.4)
+
     def snap(self, name):
         """A screenshot in the middle of the current step (a dialog, a message)."""
+        self.park_pointer()
         self.desktop.screenshot(os.path.join(self.shots, "%02d-%s.png" % (self.number, name)))
 
     def _note(self, name, outcome, seconds):

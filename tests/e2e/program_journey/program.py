@@ -12,7 +12,7 @@ import sqlite3
 import subprocess
 import time
 
-from desktop import stop_pid
+from desktop import end_with_the_test, stop_pid
 from screen import Screen, find_all, windows
 from world import BUILD, SOURCE
 
@@ -113,7 +113,8 @@ class Program:
     def start(self):
         log = open(os.path.join(self.home, "tolvarine.log"), "ab")
         self.process = subprocess.Popen([os.path.join(BUILD, "tolvarine")], env=self.environment(),
-                                        stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+                                        stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                        preexec_fn=end_with_the_test)
         self.screen = Screen(self.process.pid)
         wait_until("the program is on the accessibility bus", self.screen.registered, 20)
 
@@ -203,13 +204,12 @@ class Program:
         wait_until('the menu "%s"' % title, lambda: find_all(self.widgets(), role="label", name=title), 10)
         self.desktop.click(self.menu_item_point(title, index))
 
-    def click_widget(self, role, name, window=None, seconds=10, double=False):
+    def click_widget(self, role, name, window=None, seconds=10):
+        """A click on the showing widget with that role and name (in the window titled `window`)."""
         widget = wait_until('%s "%s"%s' % (role, name, " in " + window if window else ""),
                             lambda: (find_all(self.widgets(), role=role, name=name, window=window) or [None])[0],
                             seconds)
         self.desktop.click(widget.centre)
-        if double:
-            self.desktop.xdotool("click", 1)
         return widget
 
     def dialog(self, title, seconds=10):

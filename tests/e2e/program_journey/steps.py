@@ -4,6 +4,7 @@ with a plain sentence when the outcome is wrong."""
 
 import os
 import time
+import urllib.parse
 
 from program import MAIN_TITLE, wait_until
 from screen import find_all
@@ -98,8 +99,8 @@ def first_start(j):
     j.program.wait_for_message("Select a station to begin.", 40)
     asked = [path for mode, path in j.catalog.requests if "stationinfo.php" in path]
     check(asked, "the program did not ask the catalog service whether a newer catalog exists")
-    check("LastUpdate=2004-01-01%2012%3A00%3A00" in asked[0] or "LastUpdate=2004-01-01+12%3A00%3A00" in asked[0]
-          or "LastUpdate=2004-01-01%2012:00:00" in asked[0],
+    query = urllib.parse.parse_qs(urllib.parse.urlsplit(asked[0]).query)
+    check(query.get("LastUpdate") == [INITIAL_REFRESH_DATE],
           "the first catalog check did not ask with the initial date: " + asked[0])
     check(any("menu" in path and "update" in path for mode, path in j.catalog.requests),
           "the catalog update file was not downloaded: %s" % j.catalog.requests)
@@ -162,14 +163,23 @@ def two_title_changes(j, st):
     shows_track_of_station(j, st)
 
 
+def go_back_to_newest_cached_track(j):
+    """Previous Track while live: the newest cached track plays (the newest when the click
+    came; a track cached meanwhile may be it). Its index row."""
+    before = j.program.cached_tracks()[0]
+    j.program.press("pbPreviousTrack")
+    wait_until('the window shows "Cached"', lambda: j.program.shown().get("lblLive") == "Cached", 10)
+    after = j.program.cached_tracks()[0]
+    title = j.program.shown().get("lblTrack")
+    playing = [row for row in (before, after) if row[2] == title]
+    check(playing, "Previous Track shows %r, not the newest cached track %r" % (title, before[2]))
+    return playing[-1]
+
+
 def back_to_cached_track(j):
     wait_until("a finished track is in the rewind cache and Previous Track is enabled",
                lambda: j.program.cached_tracks() and j.program.enabled("pbPreviousTrack"), TRACK_SECONDS + 20)
-    newest = j.program.cached_tracks()[0]
-    j.program.press("pbPreviousTrack")
-    wait_until('the window shows "Cached" and the newest cached track',
-               lambda: j.program.shown().get("lblLive") == "Cached" and j.program.shown().get("lblTrack") == newest[2],
-               10)
+    newest = go_back_to_newest_cached_track(j)
     wait_until("the player reads the cached file " + newest[3], lambda: newest[3] in j.program.open_files(), 10)
     wait_until("the player left the relay", lambda: j.program.relay_listeners() == 0, 10)
     check(j.program.enabled("pbLive"), "Live is not enabled while a cached track plays")
@@ -183,9 +193,7 @@ def return_to_live(j):
 
 def capture_cached_track(j, st):
     wait_until("a cached track to go back to", lambda: j.program.enabled("pbPreviousTrack"), 10)
-    newest = j.program.cached_tracks()[0]
-    j.program.press("pbPreviousTrack")
-    wait_until("the cached track plays", lambda: j.program.shown().get("lblLive") == "Cached", 10)
+    newest = go_back_to_newest_cached_track(j)
     j.program.press("pbCapture")
     j.program.dialog("Capture")
     j.snap("capture-message")
