@@ -263,11 +263,14 @@ def record_with_inclusion_list(j, st, artist):
     wait_until("record mode is stored", lambda: j.program.setting("Settings", "RecordMode") == 1, 5)
 
     def finished_after_switch():
-        rows = [row for row in j.program.cached_tracks() if row[3] not in cached_before]
+        # The engine decides a track's recording when it hands the track over,
+        # ten seconds of post-roll after its title ended: the first track to
+        # finish after the switch may have been handed over before it.
+        rows = [row for row in j.program.cached_tracks() if row[3] not in cached_before][:-1]
         return rows if len({row[1] for row in rows}) >= 2 else None
 
     rows = wait_until("two tracks by both of the station's artists finish with record mode on",
-                      finished_after_switch, 3 * TRACK_SECONDS + 20, interval=1)
+                      finished_after_switch, 4 * TRACK_SECONDS + 20, interval=1)
     time.sleep(1)  # the recording follows the cache copy on the same thread
     new = recorded_files(j) - before
     artists = {os.path.basename(os.path.dirname(path)) for path in new}
