@@ -10,11 +10,13 @@
 #include "store/options/class_options.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace player {
 
@@ -126,7 +128,22 @@ void frmStationRefresh::ParseUpdateFile() {
       progressUpdate->repaint();
     }
   };
-  ReportFailures(this, [&] { catalog_import::ImportCatalogUpdate(m_strLocalUpdateFile, m_DBLink, hooks); });
+  ReportFailures(this, [&] {
+    try {
+      catalog_import::ImportCatalogUpdate(m_strLocalUpdateFile, m_DBLink, hooks);
+    } catch (const std::exception&) {
+      // A file shorter than the service announced was cut off on its way: that,
+      // not the torn line it ends with, is what the user needs to hear.
+      const QFileInfo file(m_strLocalUpdateFile);
+      const qint64 received = file.size();
+      if (file.exists() && g_lFileSize > 0 && received < g_lFileSize)
+        throw std::runtime_error(QStringLiteral("The station update was not downloaded completely (%1 of %2 bytes).")
+                                     .arg(received)
+                                     .arg(g_lFileSize)
+                                     .toStdString());
+      throw;
+    }
+  });
   Unload();
 }
 

@@ -142,20 +142,25 @@ TEST_F(StationRefreshTest, FailuresKeepTheOldCatalogAndSayWhy) {
   const struct {
     const char* what;
     std::optional<QByteArray> content;
+    qint32 announcedSize;  // 0: the size of the content
     const char* message;
   } cases[] = {
-      {"a cut-off download", truncated,
+      {"a truncated file", truncated, 0,
        "An unexpected error occurred: The station update file ends inside its Stations section."},
-      {"an error page", errorPage, "An unexpected error occurred: The station update file holds no Date section."},
-      {"a bitrate that is no number", badBitrate,
+      {"a download cut off before the announced size", truncated, static_cast<qint32>(good.size()),
+       "An unexpected error occurred: The station update was not downloaded completely ("},
+      {"an error page", errorPage, 0, "An unexpected error occurred: The station update file holds no Date section."},
+      {"a bitrate that is no number", badBitrate, 0,
        "An unexpected error occurred: The bitrate \"64kbps\" of the station \"New FM\" is not a whole number."},
-      {"no file at all", std::nullopt, "An unexpected error occurred: The station update file cannot be opened: "},
+      {"no file at all", std::nullopt, 1000,
+       "An unexpected error occurred: The station update file cannot be opened: "},
   };
   for (const auto& c : cases) {
     QFile::remove(localFile);
     ClearMessages();
     DownloadWillDeliver(c.content, 1);
-    ASSERT_TRUE(RunRefresh(kServerPath, 1000)) << c.what;
+    const qint32 size = c.announcedSize != 0 ? c.announcedSize : static_cast<qint32>(c.content->size());
+    ASSERT_TRUE(RunRefresh(kServerPath, size)) << c.what;
     ASSERT_EQ(Messages().size(), 1) << c.what;
     EXPECT_TRUE(Messages()[0].startsWith(c.message)) << c.what << ": " << Messages()[0].toStdString();
     EXPECT_EQ(Catalog(), "Jazz/Smooth:Old FM@128") << c.what;
