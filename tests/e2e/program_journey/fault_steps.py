@@ -58,13 +58,15 @@ def record_folder_replaced_by_file(j, st):
     with open(folder, "w") as f:
         f.write("not a folder\n")
     j.record_folder = folder
-    j.cached_before_fault = {row[3] for row in j.program.cached_tracks()}
+    # Tracks are told apart by their cache time: the station's playlist loops, so names come again.
+    cached = j.program.cached_tracks()
+    j.cached_before_fault = cached[0][0] if cached else ""
 
 
 def record_folder_outcome(j, st):
     def full_track_finished():
         # The first track after tuning in is heard only in part and never recorded.
-        rows = [row for row in j.program.cached_tracks() if row[3] not in j.cached_before_fault]
+        rows = [row for row in j.program.cached_tracks() if row[0] > j.cached_before_fault]
         return rows if len(rows) >= (1 if j.cached_before_fault else 2) else None
 
     # A first track heard for less than twenty seconds is not kept at all: up to four

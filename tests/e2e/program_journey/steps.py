@@ -257,8 +257,11 @@ def record_with_inclusion_list(j, st, artist):
     check([r[0] for r in j.program.rows("SELECT ArtistName FROM RestrictionArtists")] == [artist],
           "the stored restriction artists are not [%s]" % artist)
 
-    before = recorded_files(j)
-    cached_before = {row[3] for row in j.program.cached_tracks()}
+    # The station's playlist loops, so names come again: tracks are told apart
+    # by their cache time, recordings by the time they were written.
+    cached = j.program.cached_tracks()
+    newest_before = cached[0][0] if cached else ""
+    switched_at = time.time()
     j.program.press("pbRecord")
     wait_until("record mode is stored", lambda: j.program.setting("Settings", "RecordMode") == 1, 5)
 
@@ -266,13 +269,13 @@ def record_with_inclusion_list(j, st, artist):
         # The engine decides a track's recording when it hands the track over,
         # ten seconds of post-roll after its title ended: the first track to
         # finish after the switch may have been handed over before it.
-        rows = [row for row in j.program.cached_tracks() if row[3] not in cached_before][:-1]
+        rows = [row for row in j.program.cached_tracks() if row[0] > newest_before][:-1]
         return rows if len({row[1] for row in rows}) >= 2 else None
 
     rows = wait_until("two tracks by both of the station's artists finish with record mode on",
                       finished_after_switch, 4 * TRACK_SECONDS + 20, interval=1)
     time.sleep(1)  # the recording follows the cache copy on the same thread
-    new = recorded_files(j) - before
+    new = {path for path in recorded_files(j) if os.path.getmtime(path) >= switched_at}
     artists = {os.path.basename(os.path.dirname(path)) for path in new}
     check(artists == {artist}, "record mode with [%s] included recorded %s" % (artist, sorted(new)))
     for row in rows:
