@@ -20,17 +20,9 @@ SOURCE = os.environ.get("TOLVARINE_SOURCE_DIR", os.path.join(os.path.dirname(__f
 BUILD = os.environ.get("TOLVARINE_BINARY_DIR", os.path.join(SOURCE, "build"))
 TMP = os.environ.get("TOLVARINE_TEST_TMP", "/tmp")
 WORLD_DATA = os.path.join(SOURCE, "tools", "demo_world")
+sys.path.insert(0, os.path.join(SOURCE, "tools", "demo_world"))
+from demo_tables import read_table  # noqa: E402
 TUNE_IN_SECONDS = 8
-
-
-def read_table(path, columns):
-    rows = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.rstrip("\r\n")
-            if line.strip() and not line.startswith("#"):
-                rows.append(dict(zip(columns, line.split("\t"))))
-    return rows
 
 
 def demo_stations():

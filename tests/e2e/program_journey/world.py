@@ -8,6 +8,7 @@ import http.server
 import json
 import os
 import subprocess
+import sys
 import threading
 import time
 
@@ -17,16 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.environ.get("TOLVARINE_SOURCE_DIR", os.path.abspath(os.path.join(HERE, "..", "..", "..")))
 BUILD = os.environ.get("TOLVARINE_BINARY_DIR", os.path.join(SOURCE, "build"))
 TRACKS = os.path.join(HERE, "journey_tracks.tsv")
-
-
-def read_table(path, columns):
-    rows = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.rstrip("\r\n")
-            if line.strip() and not line.startswith("#"):
-                rows.append(dict(zip(columns, line.split("\t"))))
-    return rows
+sys.path.insert(0, os.path.join(SOURCE, "tools", "demo_world"))
+from demo_tables import read_table  # noqa: E402
 
 
 def journey_tracks():
