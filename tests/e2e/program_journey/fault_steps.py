@@ -156,7 +156,7 @@ def catalog_download_cut_off(j, st):
         j.snap("download-failed")
         text = " ".join(j.program.dialog_texts(shown.name))
         j.program.answer(shown.name)
-        j.failed_download_message = text
+        check("not downloaded completely" in text, "the cut-off download was reported as: %r" % text)
     j.catalog.mode = j.catalog.PASS
     wait_for_playing(j, st)
     check(j.program.rows("SELECT GenreID, GenreName FROM Genres ORDER BY GenreID") == genres,
