@@ -103,7 +103,17 @@ if [ -z "${TOLVARINE_AUDIO_SINK:-}" ] && no_sound_output; then
   export TOLVARINE_AUDIO_SINK="fakesink sync=true"
   echo "No sound device: the program plays silently."
 fi
-"$program" "${@:2}" &
+arguments=("${@:2}")
+# A first start knows no station yet: it is given the first demo station as a
+# station file (name, bitrate), so that it plays at once. Later starts play
+# the station heard last, as the program does by itself.
+database_folder="${XDG_DATA_HOME:-$HOME/.local/share}/Tolvarine/Database"
+if [ ${#arguments[@]} -eq 0 ] && ! compgen -G "$database_folder/*.db" >/dev/null; then
+  awk -F'\t' '!/^#/ && NF >= 2 { print $1; print $2; exit }' "$state/stations.tsv" >"$state/first-station.txt"
+  arguments=("$state/first-station.txt")
+  echo "First start: the program tunes into $(head -n 1 "$state/first-station.txt")."
+fi
+"$program" "${arguments[@]}" &
 program_pid=$!
 status=0
 wait "$program_pid" || status=$?
