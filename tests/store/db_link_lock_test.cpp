@@ -4,6 +4,9 @@
 
 #include "platform/win/message_queue.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class LockTest : public StoreTest {
@@ -94,4 +97,21 @@ TEST_F(LockTest, AMemberWaitsForAnotherStoreObjectAndSucceeds) {
   options.SetVolume(70);
   EXPECT_EQ(pumps, 2);
   EXPECT_EQ(options.Volume(), 70);
+}
+
+TEST_F(LockTest, WaitsHeldWithoutMessagesOnlySleep) {
+  // A writer that must not let another handler of its thread in waits without
+  // running any message; the holder here lets go from another thread.
+  CommitHolderOnPump(1);
+  std::thread releaser([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    holder.CommitTrans();
+  });
+  {
+    const LockWaitWithoutMessages noMessages;
+    waiter.ExecSQL("INSERT INTO t (name) VALUES ('waiter')");
+  }
+  releaser.join();
+  EXPECT_EQ(pumps, 0);
+  EXPECT_EQ(Table("SELECT name FROM t ORDER BY rowid"), "holder;waiter");
 }
