@@ -11,6 +11,7 @@
 #include "platform/win/critical_section.h"
 #include "platform/win/types.h"
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -26,6 +27,13 @@ using win::LONG;
 struct TrackThread {
   win::HANDLE hThread;
   DWORD dwThreadId = 0;
+};
+
+// What one station lookup looks up, handed to its thread by value.
+struct StationRequest {
+  std::string stationName;
+  LONG bitrateKbps = 0;
+  LONG number = 0;  // the request's place in the order of RequestStationURL calls
 };
 
 // Made with std::make_shared: every thread started through StartWorkerThread
@@ -63,9 +71,11 @@ class Application : public std::enable_shared_from_this<Application> {
   void FireFileCached(const std::string& file, const std::string& artist, const std::string& track,
                       const std::string& genre, const std::string& stationName, LONG durationSec,
                       LONG bitrateBps, LONG fileSizeBytes);
-  void FireHaveStationURL(const std::string& url);
+  // The answers of a station lookup carry its request number: an answer is
+  // fired only while no later RequestStationURL was made (0: always fired).
+  void FireHaveStationURL(const std::string& url, LONG stationRequest = 0);
   void FireConnectionDropped();
-  void FireStationOffline();
+  void FireStationOffline(LONG stationRequest = 0);
   void FireFileDeleted(const std::string& file);
   void FireReceivingMenuUpdate();
   void FireMenuUpdateComplete(const std::string& localPath);
@@ -140,11 +150,9 @@ class Application : public std::enable_shared_from_this<Application> {
   win::HANDLE m_hStopEvent;
   std::string m_strURL;
   std::string m_strWorkingDir;
-  std::string m_strRequestStationName;
   std::string m_strUpdateFile;
   LONG m_bRewindCache = 0;
   LONG m_lMaxRewindSpaceMB = 0;
-  LONG m_lRequestBitrate = 0;
   LONG m_bOutputMP3 = 1;
   LONG m_bRecord = 0;
   LONG m_bCaptureTrack = 0;
@@ -159,6 +167,10 @@ class Application : public std::enable_shared_from_this<Application> {
   EventChannel m_events;
 
  private:
+  // The number of the newest RequestStationURL.
+  std::atomic<LONG> m_lStationRequests{0};
+  // Whether an answer to that station request is still wanted when fired.
+  std::function<bool()> StationRequestStillWanted(LONG stationRequest);
   // Takes the next stream request number.
   unsigned NewStreamRequest();
   // Stops the relay and the running stream and waits, dispatching messages,

@@ -21,11 +21,20 @@ void Application::FireFileCached(const std::string& file, const std::string& art
   m_events.Post({kOnFileCached, {file, artist, track, genre, stationName, durationSec, bitrateBps, fileSizeBytes}});
 }
 
-void Application::FireHaveStationURL(const std::string& url) { m_events.Post({kOnHaveStationURL, {url}}); }
+void Application::FireHaveStationURL(const std::string& url, LONG stationRequest) {
+  m_events.Post({kOnHaveStationURL, {url}, StationRequestStillWanted(stationRequest)});
+}
 
 void Application::FireConnectionDropped() { m_events.Post({kOnConnectionDropped, {}}); }
 
-void Application::FireStationOffline() { m_events.Post({kOnStationOffline, {}}); }
+void Application::FireStationOffline(LONG stationRequest) {
+  m_events.Post({kOnStationOffline, {}, StationRequestStillWanted(stationRequest)});
+}
+
+std::function<bool()> Application::StationRequestStillWanted(LONG stationRequest) {
+  if (stationRequest == 0) return {};
+  return [this, stationRequest] { return m_lStationRequests.load() == stationRequest; };
+}
 
 void Application::FireFileDeleted(const std::string& file) { m_events.Post({kOnFileDeleted, {file}}); }
 

@@ -123,12 +123,10 @@ void Application::StopRunningStream() {
 }
 
 void Application::RequestStationURL(const std::string& stationName, LONG bitrate) {
-  {
-    win::Lock lock(m_cs);
-    m_strRequestStationName = stationName;
-    m_lRequestBitrate = bitrate;
-  }
-  StartWorkerThread([this] { return StationUrlThreadProc(this); });
+  // Each lookup thread gets its own copy of what to look up; a later request
+  // makes the answer of an earlier one unwanted.
+  const StationRequest request{stationName, bitrate, ++m_lStationRequests};
+  StartWorkerThread([this, request] { return StationUrlThreadProc(this, request); });
 }
 
 void Application::DownloadMenuUpdate(const std::string& updateFile) {

@@ -4,6 +4,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/types.h"
 
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,6 +15,10 @@ using EventArgument = std::variant<std::string, win::LONG>;
 struct EngineEvent {
   win::LONG dispid = 0;
   std::vector<EventArgument> arguments;  // in the order of the event's parameters
+  // Asked on the window's thread just before the event is fired: an event
+  // no longer wanted by then (it answers a request a later one replaced) is
+  // dropped. None: always fired.
+  std::function<bool()> stillWanted = nullptr;
 };
 
 // The message that announces an event to the control window is this base plus

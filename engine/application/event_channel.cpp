@@ -75,7 +75,8 @@ bool EventChannel::HandleMessage(win::UINT message) {
     fire = fire_;
   }
   // The sinks run without the lock: they may post, stop, or detach.
-  if (fire) (*fire)(record->event);
+  const EngineEvent& event = record->event;
+  if (fire && (!event.stillWanted || event.stillWanted())) (*fire)(event);
   std::lock_guard lock(mutex_);
   win::SetEvent(record->done);
   firing_.erase(std::find(firing_.begin(), firing_.end(), record));

@@ -23,20 +23,13 @@ bool LookUpStreamAddress(const std::string& stationName, LONG bitrateKbps, std::
 
 }  // namespace
 
-DWORD StationUrlThreadProc(Application* app) {
-  std::string stationName;
-  LONG bitrateKbps = 0;
-  {
-    win::Lock lock(app->m_cs);
-    stationName = app->m_strRequestStationName;
-    bitrateKbps = app->m_lRequestBitrate;
-  }
+DWORD StationUrlThreadProc(Application* app, const StationRequest& request) {
   std::string address;
   // The connection is closed before the player hears the answer.
-  if (LookUpStreamAddress(stationName, bitrateKbps, &address)) {
-    app->FireHaveStationURL(address);
+  if (LookUpStreamAddress(request.stationName, request.bitrateKbps, &address)) {
+    app->FireHaveStationURL(address, request.number);
   } else {
-    app->FireStationOffline();
+    app->FireStationOffline(request.number);
   }
   return 0;
 }

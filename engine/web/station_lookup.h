@@ -7,8 +7,9 @@
 #include <string>
 
 // Body of the station-URL thread that RequestStationURL starts. Raises exactly
-// one of OnHaveStationURL (with the stream address) or OnStationOffline.
-DWORD StationUrlThreadProc(Application* app);
+// one of OnHaveStationURL (with the stream address) or OnStationOffline,
+// which reaches the sinks only while no later request was made.
+DWORD StationUrlThreadProc(Application* app, const StationRequest& request);
 
 // Walks the directory's result page for the row of `stationName` at
 // `bitrateKbps` in MP3; true and the row's playlist link when one matches.

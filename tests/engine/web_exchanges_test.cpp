@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -148,6 +151,49 @@ TEST_F(WebExchangeTest, ALookupEndsOfflineWhenTheDirectoryCannotBeReached) {
   EXPECT_EQ(LookUp("Anything", 128), "(offline)");
   ::setenv("TOLVARINE_DIRECTORY_HOST", "not a host name", 1);
   EXPECT_EQ(LookUp("Anything", 128), "(offline)");
+}
+
+TEST_F(WebExchangeTest, EachRequestLooksUpItsOwnStationAndOnlyTheNewestIsAnswered) {
+  // The directory holds back its page for the first station until the second
+  // station's answer is in: the first answer arrives last, for a request the
+  // second one replaced.
+  std::atomic<bool> releaseSlow{false};
+  ScriptedHttpServer directory(
+      [&](const std::string& head) {
+        const bool slow = head.find("s=Slow%20Station") != std::string::npos;
+        const bool quick = head.find("s=Quick%20Station") != std::string::npos;
+        if (slow) {
+          for (int waited = 0; !releaseSlow && waited < 10000; waited += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+        }
+        if (slow || quick) {
+          const std::string id = slow ? "slow" : "quick";
+          const std::string name = slow ? "Slow Station" : "Quick Station";
+          return HttpReply(web_fixture::Page({{name, "128", "MP3", "/directory/playlist.pls?id=" + id}}));
+        }
+        const std::string id = head.find("id=slow") != std::string::npos ? "slow" : "quick";
+        return HttpReply("[playlist]\nFile1=http://127.0.0.1:9/" + id + "\n");
+      },
+      ScriptedHttpServer::AfterReply::Close, ScriptedHttpServer::Connections::Concurrent);
+  ::setenv("TOLVARINE_DIRECTORY_HOST", ("127.0.0.1:" + std::to_string(directory.Port())).c_str(), 1);
+
+  app_->RequestStationURL("Slow Station", 128);
+  app_->RequestStationURL("Quick Station", 128);
+  ASSERT_TRUE(recorder_->PumpUntil([&] { return recorder_->Count(kOnHaveStationURL) > 0; }));
+  releaseSlow = true;
+  const std::vector<EngineEvent> events = EventsOnceIdle();
+
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].dispid, kOnHaveStationURL);
+  EXPECT_EQ(std::get<std::string>(events[0].arguments.at(0)), "http://127.0.0.1:9/quick");
+  int slowPages = 0, quickPages = 0;
+  for (const std::string& head : directory.Requests()) {
+    slowPages += head.find("s=Slow%20Station") != std::string::npos;
+    quickPages += head.find("s=Quick%20Station") != std::string::npos;
+  }
+  EXPECT_EQ(slowPages, 1);
+  EXPECT_EQ(quickPages, 1);
 }
 
 TEST_F(WebExchangeTest, ALookupSurvivesHugeGarbledAndCutPages) {
