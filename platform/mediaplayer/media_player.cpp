@@ -111,9 +111,12 @@ void MediaPlayer::OnPipelineEvent(const PipelineEvent& event, unsigned generatio
       SetStatus(QStringLiteral("Error: %1").arg(QString::fromStdString(event.message)));
       const bool mediaFault = event.mediaFault;
       const QString url = url_;
+      const unsigned failedRun = generation_.load();
       QMetaObject::invokeMethod(
           this,
-          [this, mediaFault, url] {
+          [this, mediaFault, url, failedRun] {
+            // Media set or stopped since the failure makes its report moot.
+            if (generation_.load() != failedRun) return;
             emit Error();
             if (mediaFault) emit MediaError(url);
           },
