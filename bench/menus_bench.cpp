@@ -101,32 +101,33 @@ int main(int argc, char** argv) {
     FillCatalog();
 
     frmMain main;
-    main.g_Options = std::make_unique<classOptions>();
-    main.m_frmMnuCategory = new frmMnuCategory(main);
-    main.m_frmMnuSubCategory = new frmMnuSubCategory(main);
-    main.m_frmMnuStation = new frmMnuStation(main);
-    main.mnuCategory = new classMenu(&main);
-    main.mnuSubCategory = new classMenu(&main);
-    main.mnuStation = new classMenu(&main);
-    main.mnuCategory->Init(*main.m_frmMnuCategory);
-    main.mnuSubCategory->Init(*main.m_frmMnuSubCategory, main.mnuCategory);
-    main.mnuStation->Init(*main.m_frmMnuStation, main.mnuSubCategory);
-    for (classMenu* menu : {main.mnuCategory.data(), main.mnuSubCategory.data(), main.mnuStation.data()}) {
+    main.Session().OpenStore();
+    StationMenuChain& menus = main.Menus();
+    menus.m_frmMnuCategory = new frmMnuCategory(menus);
+    menus.m_frmMnuSubCategory = new frmMnuSubCategory(menus);
+    menus.m_frmMnuStation = new frmMnuStation(menus);
+    menus.mnuCategory = new classMenu(&main);
+    menus.mnuSubCategory = new classMenu(&main);
+    menus.mnuStation = new classMenu(&main);
+    menus.mnuCategory->Init(*menus.m_frmMnuCategory);
+    menus.mnuSubCategory->Init(*menus.m_frmMnuSubCategory, menus.mnuCategory);
+    menus.mnuStation->Init(*menus.m_frmMnuStation, menus.mnuSubCategory);
+    for (classMenu* menu : {menus.mnuCategory.data(), menus.mnuSubCategory.data(), menus.mnuStation.data()}) {
       menu->SetAnimation(classMenu::kAnimationNone);
       menu->SetSilent(true);
     }
-    frmMnuSubCategory& subMenu = *main.m_frmMnuSubCategory;
+    frmMnuSubCategory& subMenu = *menus.m_frmMnuSubCategory;
     subMenu.SetCategoryName("Big");
     subMenu.AddItem("Many");
     subMenu.ResizeForm();
-    main.mnuSubCategory->Show(10, 10);
+    menus.mnuSubCategory->Show(10, 10);
 
     // The station menu: a press on the sub-genre opens it at once.
     std::vector<double> menuRatios, menuStore, menuWhole;
     for (int round = 0; round < kRounds; ++round) {
       QStringList names;
       QList<qint32> bitrates;
-      const double store = Milliseconds([&] { main.g_Options->GetStations("Big", "Many", names, bitrates); });
+      const double store = Milliseconds([&] { main.Session().Store().GetStations("Big", "Many", names, bitrates); });
       const double whole = Milliseconds([&] {
         subMenu.SetItemIndex(1);
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(20, 30), Qt::LeftButton, Qt::LeftButton,
@@ -134,8 +135,8 @@ int main(int argc, char** argv) {
         QApplication::sendEvent(&subMenu, &press);
         QApplication::processEvents();
       });
-      if (main.m_frmMnuStation->Stations().RowCount() != kMenuStations) {
-        std::fprintf(stderr, "the station menu lists %d stations\n", main.m_frmMnuStation->Stations().RowCount());
+      if (menus.m_frmMnuStation->Stations().RowCount() != kMenuStations) {
+        std::fprintf(stderr, "the station menu lists %d stations\n", menus.m_frmMnuStation->Stations().RowCount());
         return 1;
       }
       menuStore.push_back(store);
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
     Report("station menu, 5,000 stations", menuRatios, Median(menuStore), Median(menuWhole));
 
     // The search dialog: a click on its Search button.
-    frmSearch dialog(main, &main);
+    frmSearch dialog(menus, &main);
     dialog.show();
     QApplication::processEvents();
     dialog.findChild<QLineEdit*>("txtSearch")->setText("Zebra");
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
       searchRatios.push_back((whole - store) / store);
     }
     Report("search, 20,000 of 200,000", searchRatios, Median(searchStore), Median(searchWhole));
-    main.g_Options.reset();
+    main.Session().CloseStore();
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "failed: %s\n", failure.what());
     return 1;

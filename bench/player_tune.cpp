@@ -53,10 +53,10 @@ double GstLaunchToPlaying(const std::string& url, const std::string& log) {
 
 // Ms from choosing the station until the window's media player plays; -1 on failure.
 double WindowToPlaying(player::frmMain& main) {
-  main.DisplayMessage(QString(), true, false, false);  // not playing, power on
+  main.DisplayMessage(QString(), {.bStop = true, .bVisibleStop = false});  // not playing, power on
   QEventLoop loop;
   bool playing = false;
-  auto connection = QObject::connect(main.wmp1, &mediaplayer::MediaPlayer::PlayStateChange, &loop, [&](int state) {
+  auto connection = QObject::connect(&main.Session().Player(), &mediaplayer::MediaPlayer::PlayStateChange, &loop, [&](int state) {
     if (state == mediaplayer::kPlayStatePlaying) {
       playing = true;
       loop.quit();
@@ -104,8 +104,7 @@ int main(int argc, char** argv) {
 
   auto* main = new player::frmMain;
   main->Form_Load(QString());
-  main->g_strCurrentStationName = e2e::kPickedStationName;
-  main->g_lCurrentBitrate = e2e::kPickedStationKbps;
+  main->Session().ChooseStation(e2e::kPickedStationName, e2e::kPickedStationKbps);
 
   const std::string log = folder + "/gst-launch.log";
   // One of each first, so that neither pays for loading the plugins.

@@ -24,30 +24,20 @@ class Tooltip {
 
   // Colours are 0x00BBGGRR; 0 keeps the system's colour when the window is
   // made, but is sent as black to a window that exists.
-  std::int32_t BackColor() const { return BackColor_; }
   void SetBackColor(std::int32_t vData);
-  std::int32_t ForeColor() const { return ForeColor_; }
   void SetForeColor(std::int32_t vData);
   // The title reaches a live window only together with an icon.
-  QString Title() const { return Title_; }
   void SetTitle(const QString& vData);
   // 0 none, 1 information, 2 warning, 3 error.
-  std::int32_t Icon() const { return Icon_; }
   void SetIcon(std::int32_t vData);
-  bool Centered() const { return Centered_; }
   void SetCentered(bool vData) { Centered_ = vData; }
   // 0 standard tip, 1 balloon.
-  std::int32_t Style() const { return Style_; }
   void SetStyle(std::int32_t vData) { Style_ = vData; }
-  QString TipText() const { return TipText_; }
   void SetTipText(const QString& vData);
   // Milliseconds: how long the tip stays up, the wait before it shows, and
   // the wait before the tip of another tool shows.
-  std::int32_t VisibleTime() const { return VisibleTime_; }
   void SetVisibleTime(std::int32_t lData) { VisibleTime_ = lData; }
-  std::int32_t DelayTime() const { return DelayTime_; }
   void SetDelayTime(std::int32_t lData) { DelayTime_ = lData; }
-  std::int32_t ReshowTime() const { return ReshowTime_; }
   void SetReshowTime(std::int32_t lData) { ReshowTime_ = lData; }
 
   // Makes the tooltip window for the tool window, replacing any earlier one.

@@ -18,16 +18,16 @@ class QTreeWidgetItem;
 
 namespace player {
 
-class frmMain;
 class PlayerLink;
 
 class frmGoBack : public QDialog {
   Q_OBJECT
 
  public:
-  explicit frmGoBack(frmMain& main);
   // The dialog on any player link (tests use their own).
   frmGoBack(PlayerLink& link, QWidget* owner);
+  // The dialog on a link of its own (the main window's).
+  frmGoBack(std::unique_ptr<PlayerLink> ownLink, QWidget* owner);
   ~frmGoBack() override;
 
   void PlaySelectedTrack();
@@ -36,8 +36,6 @@ class frmGoBack : public QDialog {
  private:
   friend class frmGoBackTestAccess;
 
-  // The dialog on a link of its own (the main window's).
-  frmGoBack(std::unique_ptr<PlayerLink> ownLink, QWidget* owner);
 
   void BuildControls();
   void Form_Load();

@@ -22,7 +22,6 @@ class QWidget;
 
 namespace player {
 
-class frmMain;
 class PlayerLink;
 class LinkLabel;
 
@@ -30,9 +29,10 @@ class frmOptions : public QDialog {
   Q_OBJECT
 
  public:
-  explicit frmOptions(frmMain& main);
   // The dialog on any player link (tests use their own).
   frmOptions(PlayerLink& link, QWidget* owner);
+  // The dialog on a link of its own (the main window's).
+  frmOptions(std::unique_ptr<PlayerLink> ownLink, QWidget* owner);
   ~frmOptions() override;
 
   // An option changed since the dialog was loaded and is not stored yet.
@@ -53,8 +53,6 @@ class frmOptions : public QDialog {
  private:
   friend class frmOptionsTestAccess;
 
-  // The dialog on a link of its own (the main window's).
-  frmOptions(std::unique_ptr<PlayerLink> ownLink, QWidget* owner);
 
   void BuildControls();
   QWidget* BuildFavoritesPage();

@@ -3,6 +3,7 @@
 // engine; and the question about unsaved changes when the dialog closes.
 #include "player/common/failure_report.h"
 #include "player/common/message_box.h"
+#include "player/common/player_log.h"
 #include "player/common/screen_pointer.h"
 #include "player/dialogs/frmOptions.h"
 #include "player/dialogs/frmStationRefresh.h"
@@ -130,11 +131,10 @@ bool frmOptions::SaveChanges() {
   options.SetRestrictionArtists(lists.g_nRestrictionType, lists.g_strRestrictionArtists);
   options.SetMaxBroadcastingRate(RateAt(cmbMaxBroadcastRate->currentIndex()));
 
-  EngineControl& engine = m_link.Engine();
   if (cmbMaxBroadcastRate->currentIndex() != m_lOriginalRateIndex) {
     QString updateFile;
     qint32 updateFileSize = 0;
-    engine.GetMenuInfo(m_link.InstallationId(), QString::fromLatin1(kWholeCatalogDate),
+    m_link.Engine().GetMenuInfo(m_link.InstallationId(), QString::fromLatin1(kWholeCatalogDate),
                        options.MaxBroadcastingRate(), updateFile, updateFileSize);
     if (!updateFile.isEmpty()) {
       QPointer<frmStationRefresh> refresh = new frmStationRefresh(this);
@@ -145,18 +145,8 @@ bool frmOptions::SaveChanges() {
     }
   }
 
-  engine.SetWorkingDirectory(cacheDirectory);
-  engine.SetRewindCacheEnabled(*maxRewindSpace > 0 ? -1 : 0, *maxRewindSpace);
-  engine.SetOutputFormat(outputFormat);
-  engine.SetRecordDirectory(recordDirectory);
-  engine.ClearInclusionArtists();
-  engine.ClearExclusionArtists();
-  if (lists.g_nRestrictionType > 0) {
-    for (qsizetype i = 1; i < lists.g_strRestrictionArtists.size(); ++i) {
-      if (lists.g_nRestrictionType == 1) engine.AddInclusionArtist(lists.g_strRestrictionArtists[i]);
-      if (lists.g_nRestrictionType == 2) engine.AddExclusionArtist(lists.g_strRestrictionArtists[i]);
-    }
-  }
+  // The settings just stored reach the engine as a station start hands them over.
+  m_link.HandSettingsToEngine();
 
   options.TransportCacheFiles(m_strOriginalCacheDirectory, cacheDirectory);
 
@@ -177,6 +167,7 @@ void frmOptions::Form_Unload() {
     if (answer == kAnswerYes) pbOK_Click();
   } catch (...) {
     // Closing goes on whatever happens here.
+    LogCurrentFailure("Saving the options on closing");
   }
 }
 

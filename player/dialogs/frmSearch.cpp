@@ -3,10 +3,10 @@
 #include "player/common/background_picture.h"
 #include "player/common/failure_report.h"
 #include "player/common/screen_pointer.h"
-#include "player/main_window/frmMain.h"
 #include "player/menus/class_menu.h"
 #include "player/menus/station_list_model.h"
 #include "player/menus/station_list_view.h"
+#include "player/menus/station_menu_chain.h"
 #include "store/database/value_conversion.h"
 #include "store/options/class_options.h"
 
@@ -45,10 +45,10 @@ QPixmap MagnifierPicture() {
 
 }  // namespace
 
-frmSearch::frmSearch(frmMain& main, QWidget* owner)
+frmSearch::frmSearch(StationMenuChain& menus, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
-      m_Main(main) {
+      m_Menus(menus) {
   setObjectName(QStringLiteral("frmSearch"));
   setWindowTitle(QStringLiteral("Station Search"));
   setFixedSize(707, 394);
@@ -211,15 +211,10 @@ void frmSearch::SelectStation() {
         const QModelIndex current = lvStations->currentIndex();
         if (!current.isValid()) return;
         hide();
-        m_Main.g_strCurrentStationName = m_Model->Text(current.row(), kColumnStation);
-        m_Main.g_lCurrentBitrate = m_Model->Text(current.row(), kColumnBitrateRaw).toInt();
         // The station menu's controller closes the menus and raises the
-        // choice; without menus the main window starts the station itself.
-        if (m_Main.mnuStation) {
-          m_Main.mnuStation->SelectItem();
-        } else {
-          m_Main.mnuStation_MenuItemSelected();
-        }
+        // choice; without menus the main window starts the station at once.
+        m_Menus.ChooseStation(m_Model->Text(current.row(), kColumnStation),
+                              m_Model->Text(current.row(), kColumnBitrateRaw).toInt());
         chosen = true;
       },
       kSelectError);

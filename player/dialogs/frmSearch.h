@@ -14,7 +14,7 @@ class QTreeView;
 namespace player {
 
 class StationListModel;
-class frmMain;
+class StationMenuChain;
 
 class frmSearch : public QDialog {
   Q_OBJECT
@@ -23,7 +23,7 @@ class frmSearch : public QDialog {
   // Columns of the list; BitrateRaw is hidden and sorts the bitrates.
   enum Column { kColumnStation = 0, kColumnGenre = 1, kColumnBitrate = 2, kColumnBitrateRaw = 3 };
 
-  frmSearch(frmMain& main, QWidget* owner);
+  frmSearch(StationMenuChain& menus, QWidget* owner);
   ~frmSearch() override;
 
  protected:
@@ -36,7 +36,7 @@ class frmSearch : public QDialog {
   void SelectStation();
   void SetDefaultButton(QPushButton* button);
 
-  frmMain& m_Main;
+  StationMenuChain& m_Menus;
   QLineEdit* txtSearch = nullptr;
   QPushButton* pbSearch = nullptr;
   QTreeView* lvStations = nullptr;

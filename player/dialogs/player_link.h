@@ -42,6 +42,9 @@ class PlayerLink {
 
   // The main window's engine control.
   virtual EngineControl& Engine() = 0;
+  // Hands the stored settings to the engine control, as a station start does
+  // (without the record switch).
+  virtual void HandSettingsToEngine() = 0;
 };
 
 }  // namespace player

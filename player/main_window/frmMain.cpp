@@ -5,6 +5,7 @@
 #include "player/main_window/frmMain.h"
 
 #include "player/common/failure_report.h"
+#include "player/common/player_log.h"
 #include "player/common/screen_pointer.h"
 #include "player/controls/image_button.h"
 #include "player/controls/property_bag.h"
@@ -42,7 +43,7 @@ const QColor kGlassInk(0x00, 0x00, 0x80);
 
 }  // namespace
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
+frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint), wmp1(&m_session.Player()) {
   setWindowTitle(QString::fromLatin1(kWindowTitle));
   setObjectName(QStringLiteral("frmMain"));
   BuildControls();
@@ -52,7 +53,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
 frmMain::~frmMain() {
   // A window destroyed without its unload (a failed load) still lets go of
   // the engine before the store.
-  delete TolvarineStream;
+  m_session.ReleaseEngine();
   TolvarineStream = nullptr;
 }
 
@@ -148,9 +149,6 @@ void frmMain::BuildControls() {
   tmrDelayedNextTrack.setSingleShot(false);
   tmrStationScroll.setInterval(200);
 
-  wmp1 = new mediaplayer::MediaPlayer(this);
-  wmp1->setObjectName(QStringLiteral("wmp1"));
-
   // Mouse presses on the skin and the labels drag the window; the station
   // label opens its web page.
   for (QWidget* watched : std::initializer_list<QWidget*>{picMainSkin, picFace, lblArtist, lblBitrate, lblLive,
@@ -176,6 +174,7 @@ frmMain::EntryScope::~EntryScope() {
     }
     form_.CarryOutPendingClose();
   } catch (...) {
+    LogCurrentFailure("Releasing the busy state after a failure");
   }
 }
 
@@ -229,10 +228,17 @@ void frmMain::ConnectControls() {
   connect(wmp1, &MP::PlayStateChange, this,
           [this](int state) { RunEntryPoint([this, state] { wmp1_PlayStateChange(state); }); });
   connect(wmp1, &MP::StatusChange, this, [this] { RunEntryPoint([this] { wmp1_StatusChange(); }); });
+
+  using S = StationSession;
+  connect(&m_session, &S::TuningRequested, this, [this] { RunEntryPoint([this] { mnuStation_MenuItemSelected(); }); });
+  connect(&m_session, &S::ReturnToRelayDue, this, [this] { RunEntryPoint([this] { ReconnectPlayer(); }); });
+  connect(&m_session, &S::PlayModeChanged, this, [this](PlayMode mode) { ShowPlayMode(mode); });
+  connect(&m_session, &S::ShowWindowRequested, this, [this] { RunEntryPoint([this] { ShowFromTray(); }); });
+  connect(&m_session, &S::ExitRequested, this, [this] { RunEntryPoint([this] { ExitFromTray(); }); });
 }
 
 void frmMain::LoadEngine() {
-  TolvarineStream = new EngineControl(this);
+  TolvarineStream = &m_session.LoadEngine();
   // The engine thread that raised an event waits until the handler returned,
   // so every handler runs at once on this thread, wherever it is waiting.
   const auto direct = Qt::DirectConnection;

@@ -1,7 +1,7 @@
-// frmMain: the player's skinned main window. It hosts the stream engine
-// control and the media player, owns the long-lived store object, the
-// notification-area icon window and, while they are open, the three station
-// menu controllers. Its behaviour is split over several files:
+// frmMain: the player's skinned main window. It owns the station session
+// (with the stream engine control, the media player and the long-lived store
+// object), the notification-area icon window and, while they are open, the
+// three station menus with their controllers. Its behaviour is split over several files:
 //   frmMain.cpp                  construction of the controls, fonts and timers
 //   frmMain_startup_power.cpp    load, power on and off, unload, close, minimise, busy state
 //   frmMain_station_events.cpp   station start, engine and media player events, DisplayMessage
@@ -9,9 +9,13 @@
 //   frmMain_controls.cpp         record, capture, volume, presets, station menus,
 //                                options, station label, icon, dragging, name scroll
 //
-// Other windows reach the public members below through the reference the main
-// window gives them.
+// The window shows the station session it owns (player/session): the chosen
+// station, what plays, the engine control, the media player and the store
+// live there, and the other windows are handed the session, never this window.
 #pragma once
+
+#include "player/menus/station_menu_chain.h"
+#include "player/session/station_session.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -37,11 +41,16 @@ namespace player {
 class EngineControl;
 class ImageButton;
 class SkinPicture;
-class classMenu;
-class frmMnuCategory;
-class frmMnuSubCategory;
-class frmMnuStation;
 class frmSysTray;
+
+// How DisplayMessage shows its message, one flag per effect.
+struct MessageFlags {
+  bool bStop = false;             // stop the media player and the engine stream
+  bool bBeep = false;             // sound the system beep at the end
+  bool bVisibleStop = true;       // with bStop: show the power as off and disable the playing controls
+  bool bTuning = false;           // show "Please wait, tuning into your selection..."
+  bool bClearStationText = true;  // empty the station label
+};
 
 class frmMain : public QWidget {
   Q_OBJECT
@@ -57,51 +66,33 @@ class frmMain : public QWidget {
   // then ends the program. `commandLine` is the text of the program's arguments.
   void Form_Load(const QString& commandLine);
 
-  // ---- Public members (read and written by other windows) ----
-  QString m_CurrentCacheTime;  // "yyyy-mm-dd hh:nn:ss" of the cached track playing; "" while live
-  std::unique_ptr<classOptions> g_Options;
-  QString g_strCurrentStationName;
-  QString g_strCurrentStationWebPage;
-  qint32 g_lCurrentBitrate = 0;  // kbit/s
-  bool g_bShowWin = true;
-  bool g_bCanExit = false;
-  // The station menu controllers, present while the menus are open.
-  QPointer<classMenu> mnuCategory;
-  QPointer<classMenu> mnuSubCategory;
-  QPointer<classMenu> mnuStation;
-  // The three menu forms, present while the menus are open.
-  QPointer<frmMnuCategory> m_frmMnuCategory;
-  QPointer<frmMnuSubCategory> m_frmMnuSubCategory;
-  QPointer<frmMnuStation> m_frmMnuStation;
+  // The station session this window shows, and the station menus while open.
+  StationSession& Session() { return m_session; }
+  StationMenuChain& Menus() { return m_menus; }
 
-  // Controls other windows use.
+  // Show the window at the next power-on.
+  bool g_bShowWin = true;
   ImageButton* pbPower = nullptr;
-  EngineControl* TolvarineStream = nullptr;  // the engine control of this window
-  mediaplayer::MediaPlayer* wmp1 = nullptr;
   frmSysTray* SysTray = nullptr;
 
   // ---- Public procedures ----
   void pbPower_Click();
-  void DisplayMessage(const QString& strMessage, bool bStop = false, bool bBeep = false, bool bVisibleStop = true,
-                      bool bTuning = false, bool bClearStationText = true);
+  void DisplayMessage(const QString& strMessage, const MessageFlags& flags = {});
   void LoadCachedFile(const QDateTime& dtCacheTime, const QString& strStationWebPage, const QString& strStation,
                       qint32 lBitrate, const QString& strArtist, const QString& strTrack,
                       const QString& strFilePath);
+  // Tunes in the session's chosen station.
   void mnuStation_MenuItemSelected();
   void mnuCategory_AllClosed();
   // Closes the window now, or as soon as a start or stop under way has ended.
   void pbClose_Click();
 
-  // True while a start or stop of the player is under way.
-  bool IsBusy() const { return !g_bCanExit; }
   // The identifier the catalog service knows this installation by (also used by the options dialog).
   QString InstallationId();
 
  signals:
-  // Raised when the window unloads (the notification-area icon goes with it).
+  // Raised when the window has unloaded.
   void Unloading();
-  // Raised whenever g_bCanExit changes.
-  void CanExitChanged(bool bCanExit);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -154,6 +145,9 @@ class frmMain : public QWidget {
   // for meanwhile runs when the window is no longer busy.
   void SetCanExit(bool bCanExit);
   void ChooseFirstStation();
+  // The notification-area icon asked for the window, or for the end of the program.
+  void ShowFromTray();
+  void ExitFromTray();
   void CheckCatalog();
   void ApplySavedPosition();
   // The station name as the status line shows it: at most 65 characters, then "...".
@@ -191,6 +185,8 @@ class frmMain : public QWidget {
   void pbGoBack_Click();
   void tmrDelayedNextTrack_Timer();
   void SetLiveCaption(bool bCached);
+  // The live caption follows the session's play mode once it is live or cached.
+  void ShowPlayMode(PlayMode mode);
 
   // ---- frmMain_controls.cpp ----
   void pbRecord_Click();
@@ -247,6 +243,14 @@ class frmMain : public QWidget {
   QTimer tmrDelayedNextTrack;
   QTimer tmrStationScroll;
 
+  // ---- The session and what the window keeps of it ----
+  StationSession m_session;
+  StationMenuChain m_menus{*this, m_session};
+  // The session's media player and engine control, under the names the window uses.
+  mediaplayer::MediaPlayer* wmp1 = nullptr;
+  EngineControl* TolvarineStream = nullptr;
+  classOptions& Options() const { return m_session.Store(); }
+
   // ---- Private state ----
   bool AwaitingPlay = false;
   QString LiveArtist;
@@ -262,12 +266,6 @@ class frmMain : public QWidget {
   bool m_bCloseRequested = false;
   // Form_Unload has run.
   bool m_bUnloaded = false;
-  // The last time the media player was sent back to the relay after an error.
-  qint64 m_lastReconnectMs = -1;
-  // A return to the relay waits for the end of the one-second pause.
-  bool m_bReconnectScheduled = false;
-  // The engine stream was started and not stopped since.
-  bool m_bStreamRunning = false;
   // Entry points under way on the call stack, and whether one of them failed.
   int m_entryDepth = 0;
   bool m_bFailedInEntry = false;

@@ -5,12 +5,14 @@
 
 #include "player/common/failure_report.h"
 #include "player/common/message_box.h"
+#include "player/common/player_log.h"
 #include "player/common/record_path.h"
 #include "player/common/screen_pointer.h"
 #include "player/controls/image_button.h"
 #include "player/dialogs/frmOptions.h"
 #include "player/engine_client/engine_control.h"
 #include "player/main_window/controls_rules.h"
+#include "player/main_window/main_window_link.h"
 #include "player/menus/class_menu.h"
 #include "player/menus/frmMnuCategory.h"
 #include "player/menus/frmMnuStation.h"
@@ -43,12 +45,13 @@ class HourglassPointer {
   HourglassPointer& operator=(const HourglassPointer&) = delete;
 };
 
-// Runs every step, whatever an earlier one did.
+// Runs every step, whatever an earlier one did; a failure goes to the log.
 template <typename Step>
-void IgnoringFailures(Step&& step) {
+void LoggingFailures(const char* what, Step&& step) {
   try {
     step();
   } catch (...) {
+    LogCurrentFailure(what);
   }
 }
 
@@ -57,25 +60,25 @@ void IgnoringFailures(Step&& step) {
 // ---- Record and capture ----
 
 void frmMain::pbRecord_Click() {
-  TolvarineStream->SetRecordDirectory(g_Options->RecordDirectory());
+  TolvarineStream->SetRecordDirectory(Options().RecordDirectory());
   TolvarineStream->SetRecordEnabled(pbRecord->Checked() ? -1 : 0);
-  g_Options->SetRecordMode(pbRecord->Checked());
+  Options().SetRecordMode(pbRecord->Checked());
 }
 
 void frmMain::pbCapture_Click() {
   QString message;
   {
     HourglassPointer hourglass;
-    if (m_CurrentCacheTime.isEmpty()) {
+    if (m_session.CacheTime().isEmpty()) {
       // The engine records the track being received once it is complete.
       TolvarineStream->CaptureCurrentTrack();
       message = QStringLiteral("The current track will be captured on completion.");
     } else {
       RecordSet rows;
-      g_Options->GetCachedFileList(rows);
+      Options().GetCachedFileList(rows);
       for (int row = 1; rows.IsTable() && row <= rows.UpperBound(); ++row) {
-        if (rows.At(row, kCachedCacheTime).toString() != m_CurrentCacheTime) continue;
-        CopyToRecordFolder(g_Options->RecordDirectory(), rows.At(row, kCachedStationName).toString(),
+        if (rows.At(row, kCachedCacheTime).toString() != m_session.CacheTime()) continue;
+        CopyToRecordFolder(Options().RecordDirectory(), rows.At(row, kCachedStationName).toString(),
                            rows.At(row, kCachedArtist).toString(), rows.At(row, kCachedFilePath).toString());
         message = QStringLiteral("The current track has been captured.");
         break;
@@ -97,21 +100,21 @@ void frmMain::StepVolume(int step) {
   wmp1->settings().setMute(false);
   // The media player keeps the volume within 0..100; what it took is stored.
   wmp1->settings().setVolume(wmp1->settings().volume() + step);
-  g_Options->SetVolume(wmp1->settings().volume());
+  Options().SetVolume(wmp1->settings().volume());
   ShowVolumeLevel(wmp1->settings().volume());
 }
 
 void frmMain::pbVolLevel_Click(int Index) {
-  g_Options->SetVolume((Index + 1) * 10);
-  wmp1->settings().setVolume(g_Options->Volume());
+  Options().SetVolume((Index + 1) * 10);
+  wmp1->settings().setVolume(Options().Volume());
   pbMute->SetChecked(false);
   wmp1->settings().setMute(false);
-  ShowVolumeLevel(g_Options->Volume());
+  ShowVolumeLevel(Options().Volume());
 }
 
 void frmMain::pbMute_Click() {
   wmp1->settings().setMute(pbMute->Checked());
-  ShowVolumeLevel(g_Options->Volume());
+  ShowVolumeLevel(Options().Volume());
 }
 
 void frmMain::ShowVolumeLevel(qint32 lVolume) {
@@ -138,19 +141,19 @@ void frmMain::Form_KeyDown(int KeyCode, int Shift) {
       this,
       [&] {
         const int preset = PresetOfKey(KeyCode, Shift);
-        if (preset == 0) return;
+        // With the power off there is nothing to tune in.
+        if (preset == 0 || !pbPower->Checked()) return;
         QStringList names;
         QList<qint32> bitrates;
         QList<qint16> presets;
-        g_Options->GetFavoriteList(names, bitrates, presets);
+        Options().GetFavoriteList(names, bitrates, presets);
         for (qsizetype i = 1; i < presets.size(); ++i) {
           if (presets[i] != preset) continue;
-          g_strCurrentStationName = names[i];
+          m_session.ChooseStation(names[i], bitrates[i]);
           ShownStation = names[i];
-          g_strCurrentStationWebPage.clear();
+          m_session.SetStationWebPage(QString());
           ShownWebPage.clear();
           lblStation->setToolTip(QString());
-          g_lCurrentBitrate = bitrates[i];
           mnuStation_MenuItemSelected();
           return;
         }
@@ -162,7 +165,7 @@ void frmMain::Form_KeyDown(int KeyCode, int Shift) {
 
 void frmMain::pbStation_Click() {
   QStringList genres;
-  g_Options->GetGenres(genres);
+  Options().GetGenres(genres);
   if (ArrayUpperBound(genres) < 1) {
     ShowMessage(this,
                 QStringLiteral("No stations are currently available.  If you continue to receive this error, please "
@@ -173,9 +176,10 @@ void frmMain::pbStation_Click() {
   }
   mnuCategory_AllClosed();
 
-  m_frmMnuCategory = new frmMnuCategory(*this);
-  m_frmMnuSubCategory = new frmMnuSubCategory(*this);
-  m_frmMnuStation = new frmMnuStation(*this);
+  StationMenuChain& menus = m_menus;
+  menus.m_frmMnuCategory = new frmMnuCategory(menus);
+  menus.m_frmMnuSubCategory = new frmMnuSubCategory(menus);
+  menus.m_frmMnuStation = new frmMnuStation(menus);
   auto makeMenu = [this](QWidget& form, classMenu* parent) {
     auto* menu = new classMenu(this);
     menu->Init(form, parent);
@@ -184,61 +188,62 @@ void frmMain::pbStation_Click() {
     menu->SetDelay(0);
     return menu;
   };
-  mnuCategory = makeMenu(*m_frmMnuCategory, nullptr);
-  mnuSubCategory = makeMenu(*m_frmMnuSubCategory, mnuCategory);
-  mnuStation = makeMenu(*m_frmMnuStation, mnuSubCategory);
-  connect(mnuCategory, &classMenu::AllClosed, this, [this] { RunEntryPoint([this] { mnuCategory_AllClosed(); }); });
-  connect(mnuStation, &classMenu::MenuItemSelected, this,
+  menus.mnuCategory = makeMenu(*menus.m_frmMnuCategory, nullptr);
+  menus.mnuSubCategory = makeMenu(*menus.m_frmMnuSubCategory, menus.mnuCategory);
+  menus.mnuStation = makeMenu(*menus.m_frmMnuStation, menus.mnuSubCategory);
+  connect(menus.mnuCategory, &classMenu::AllClosed, this,
+          [this] { RunEntryPoint([this] { mnuCategory_AllClosed(); }); });
+  connect(menus.mnuStation, &classMenu::MenuItemSelected, this,
           [this] { RunEntryPoint([this] { mnuStation_MenuItemSelected(); }); });
 
-  m_frmMnuCategory->Reset();
-  m_frmMnuCategory->AddItem(QString::fromLatin1(frmMnuCategory::kSearchEntry), CategoryItemKind::Search);
+  frmMnuCategory& category = *menus.m_frmMnuCategory;
+  category.Reset();
+  category.AddItem(QString::fromLatin1(frmMnuCategory::kSearchEntry), CategoryItemKind::Search);
   QStringList names;
   QList<qint32> bitrates;
   QList<qint16> presets;
-  g_Options->GetFavoriteList(names, bitrates, presets);
+  Options().GetFavoriteList(names, bitrates, presets);
   if (ArrayUpperBound(names) >= 1) {
-    m_frmMnuCategory->AddItem(QString::fromLatin1(frmMnuCategory::kFavoriteStationsEntry),
-                              CategoryItemKind::FavoriteStations);
+    category.AddItem(QString::fromLatin1(frmMnuCategory::kFavoriteStationsEntry), CategoryItemKind::FavoriteStations);
   }
   names.clear();
   bitrates.clear();
-  g_Options->GetRecentList(names, bitrates);
+  Options().GetRecentList(names, bitrates);
   if (ArrayUpperBound(names) >= 1) {
-    m_frmMnuCategory->AddItem(QString::fromLatin1(frmMnuCategory::kRecentStationsEntry),
-                              CategoryItemKind::RecentStations);
+    category.AddItem(QString::fromLatin1(frmMnuCategory::kRecentStationsEntry), CategoryItemKind::RecentStations);
   }
-  for (qsizetype i = 1; i < genres.size(); ++i) m_frmMnuCategory->AddItem(genres[i], CategoryItemKind::Genre);
-  m_frmMnuCategory->ResizeForm();
+  for (qsizetype i = 1; i < genres.size(); ++i) category.AddItem(genres[i], CategoryItemKind::Genre);
+  category.ResizeForm();
 
   // Just below the Station button (the window has no caption or frame that
   // the button's position would have to leave out).
   const QPoint corner = mapToGlobal(QPoint(pbStation->x(), pbStation->y() + pbStation->height()));
-  mnuCategory->Show(static_cast<qint16>(corner.x()), static_cast<qint16>(corner.y()));
+  menus.mnuCategory->Show(static_cast<qint16>(corner.x()), static_cast<qint16>(corner.y()));
 }
 
 void frmMain::mnuCategory_AllClosed() {
-  for (classMenu* menu : {mnuCategory.data(), mnuSubCategory.data(), mnuStation.data()}) {
-    if (menu) IgnoringFailures([menu] { menu->DeInit(); });
+  StationMenuChain& menus = m_menus;
+  for (classMenu* menu : {menus.mnuCategory.data(), menus.mnuSubCategory.data(), menus.mnuStation.data()}) {
+    if (menu) LoggingFailures("Releasing a station menu", [menu] { menu->DeInit(); });
   }
   // Released later: this may run inside one of their own events.
-  for (QPointer<classMenu>* menu : {&mnuCategory, &mnuSubCategory, &mnuStation}) {
+  for (QPointer<classMenu>* menu : {&menus.mnuCategory, &menus.mnuSubCategory, &menus.mnuStation}) {
     if (*menu) (*menu)->deleteLater();
     *menu = nullptr;
   }
-  for (QWidget* form : std::initializer_list<QWidget*>{m_frmMnuCategory.data(), m_frmMnuSubCategory.data(),
-                                                       m_frmMnuStation.data()}) {
+  for (QWidget* form : std::initializer_list<QWidget*>{menus.m_frmMnuCategory.data(), menus.m_frmMnuSubCategory.data(),
+                                                       menus.m_frmMnuStation.data()}) {
     if (!form) continue;
-    IgnoringFailures([form] { form->hide(); });
+    LoggingFailures("Hiding a station menu", [form] { form->hide(); });
     form->deleteLater();
   }
-  m_frmMnuCategory = nullptr;
-  m_frmMnuSubCategory = nullptr;
-  m_frmMnuStation = nullptr;
+  menus.m_frmMnuCategory = nullptr;
+  menus.m_frmMnuSubCategory = nullptr;
+  menus.m_frmMnuStation = nullptr;
 }
 
 void frmMain::pbOptions_Click() {
-  frmOptions options(*this);
+  frmOptions options(MakeMainWindowLink(*this), this);
   options.exec();
 }
 

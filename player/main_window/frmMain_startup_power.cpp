@@ -3,6 +3,7 @@
 #include "player/main_window/frmMain.h"
 
 #include "player/common/failure_report.h"
+#include "player/common/player_log.h"
 #include "player/common/screen_pointer.h"
 #include "player/controls/image_button.h"
 #include "player/dialogs/frmCheckingUpdates.h"
@@ -77,7 +78,7 @@ void frmMain::Form_Load(const QString& commandLine) {
     LoadEngine();
 
     SysTray = new frmSysTray(this);
-    SysTray->SetMainForm(this);
+    SysTray->SetSession(&m_session);
 
     SetCanExit(false);
     pbPower->SetLocked(true);
@@ -92,8 +93,7 @@ void frmMain::Form_Load(const QString& commandLine) {
       Form_Unload();
       throw LaunchAbandoned(kDatabasePathError);
     }
-    g_Options = std::make_unique<classOptions>();
-    g_Options->SetDefaults();
+    m_session.OpenStore();
 
     ApplySavedPosition();
     SetApplicationIcon(LoadSkinIcon(QStringLiteral("icons/MAIN")));
@@ -106,13 +106,13 @@ void frmMain::Form_Load(const QString& commandLine) {
     ApplySkin(*picMainSkin, QStringLiteral("MAIN"), this);
     ApplySkin(*picFace, QStringLiteral("FACE"));
 
-    const qint32 volume = g_Options->Volume();
+    const qint32 volume = Options().Volume();
     wmp1->settings().setVolume(volume);
     ShowVolumeLevel(volume);
-    pbRecord->SetChecked(g_Options->RecordMode());
+    pbRecord->SetChecked(Options().RecordMode());
     lblStation->setCursor(HandCursor());
 
-    m_CurrentCacheTime.clear();
+    m_session.ForgetCachedTrack();
     UpdatePreviousTrackButton();
     UpdateNextTrackButton();
 
@@ -135,7 +135,7 @@ void frmMain::Form_Load(const QString& commandLine) {
 }
 
 void frmMain::ApplySavedPosition() {
-  const QString position = g_Options->ScreenPosition();
+  const QString position = Options().ScreenPosition();
   const qsizetype colon = position.indexOf(QLatin1Char(':'));
   if (position.isEmpty() || colon < 0) return;
   std::optional<qint32> left = WholeNumber(position.left(colon));
@@ -173,14 +173,14 @@ void frmMain::pbPower_Click() {
   } else {
     SetCanExit(false);
     SetPlayingControlsEnabled(false);
-    g_strCurrentStationName.clear();
+    m_session.ForgetStation();
     ShownStation.clear();
-    DisplayMessage(QString(), true);
+    DisplayMessage(QString(), {.bStop = true});
     pbPower->SetLocked(false);
     SetScreenPointer(ScreenPointer::Default);
     SetCanExit(true);
   }
-  if (g_Options) ShowVolumeLevel(g_Options->Volume());
+  if (m_session.HasStore()) ShowVolumeLevel(Options().Volume());
 }
 
 void frmMain::CheckCatalog() {
@@ -201,8 +201,8 @@ void frmMain::CheckCatalog() {
 
     QString updateFile;
     qint32 updateFileSize = 0;
-    TolvarineStream->GetMenuInfo(InstallationId(), g_Options->LastMenuRefreshDate(),
-                                 g_Options->MaxBroadcastingRate(), updateFile, updateFileSize);
+    TolvarineStream->GetMenuInfo(InstallationId(), Options().LastMenuRefreshDate(), Options().MaxBroadcastingRate(),
+                                 updateFile, updateFileSize);
     DoEvents();
 
     if (!updateFile.isEmpty()) {
@@ -232,7 +232,7 @@ void frmMain::ChooseFirstStation() {
     }
     CommandLineFile.clear();
   }
-  if (names.size() <= 1) g_Options->GetRecentList(names, bitrates);
+  if (names.size() <= 1) Options().GetRecentList(names, bitrates);
 
   if (names.size() <= 1) {
     pbPower->SetLocked(false);
@@ -240,11 +240,10 @@ void frmMain::ChooseFirstStation() {
     DisplayMessage(QStringLiteral("Select a station to begin."));
     return;
   }
-  DisplayMessage(ShortenedStationName(names[1]), false, false, true, true);
-  g_strCurrentStationName = names[1];
-  g_lCurrentBitrate = bitrates[1];
+  DisplayMessage(ShortenedStationName(names[1]), {.bTuning = true});
+  m_session.ChooseStation(names[1], bitrates[1]);
   ShownStation = names[1];
-  g_strCurrentStationWebPage.clear();
+  m_session.SetStationWebPage(QString());
   ShownWebPage.clear();
   DoEvents();
   mnuStation_MenuItemSelected();
@@ -270,55 +269,56 @@ QString frmMain::InstallationId() {
 
 void frmMain::Form_Unload() {
   if (m_bUnloaded) return;
+  // From here on the icon's Show and Exit do nothing.
+  m_session.BeginUnload();
   // Counts as under way: a close asked for meanwhile has nothing left to do.
   ++m_entryDepth;
   // Every step runs, whatever the one before it did.
-  auto step = [](const std::function<void()>& work) {
+  auto step = [](const char* what, const std::function<void()>& work) {
     try {
       work();
     } catch (...) {
+      LogCurrentFailure(what);
     }
   };
-  step([this] {
-    if (g_Options && !isMinimized() && !isMaximized()) {
-      g_Options->SetScreenPosition(QStringLiteral("%1:%2").arg(x() * kTwipsPerPixel).arg(y() * kTwipsPerPixel));
+  step("Keeping the window position", [this] {
+    if (m_session.HasStore() && !isMinimized() && !isMaximized()) {
+      Options().SetScreenPosition(QStringLiteral("%1:%2").arg(x() * kTwipsPerPixel).arg(y() * kTwipsPerPixel));
     }
   });
-  step([this] { hide(); });
-  step([this] {
+  step("Hiding the window", [this] { hide(); });
+  step("Switching the player off", [this] {
     if (TolvarineStream && pbPower->Checked()) {
       pbPower->SetChecked(false);
       pbPower_Click();
     }
   });
-  step([this] { mnuCategory_AllClosed(); });
-  step([this] {
+  step("Closing the station menus", [this] { mnuCategory_AllClosed(); });
+  step("Releasing the engine", [this] {
     // The engine stops and joins its threads; events still on their way are dropped.
-    delete TolvarineStream;
     TolvarineStream = nullptr;
+    m_session.ReleaseEngine();
   });
-  step([this] {
-    if (g_Options) g_Options->CompactSQLiteDB();
+  step("Compacting the database", [this] {
+    if (m_session.HasStore()) Options().CompactSQLiteDB();
   });
-  step([this] { g_Options.reset(); });
+  step("Closing the database", [this] { m_session.CloseStore(); });
   m_bUnloaded = true;
   --m_entryDepth;
-  step([this] { emit Unloading(); });
+  step("Announcing the unload", [this] { emit Unloading(); });
 }
 
 void frmMain::SetCanExit(bool bCanExit) {
-  const bool changed = g_bCanExit != bCanExit;
-  g_bCanExit = bCanExit;
-  if (changed) emit CanExitChanged(bCanExit);
+  m_session.SetCanExit(bCanExit);
   if (bCanExit) CarryOutPendingClose();
 }
 
 void frmMain::CarryOutPendingClose() {
-  if (!m_bCloseRequested || m_bUnloaded || !g_bCanExit || m_entryDepth > 0) return;
+  if (!m_bCloseRequested || m_bUnloaded || !m_session.CanExit() || m_entryDepth > 0) return;
   // Runs from the event loop, once the handler that released the busy
   // state has returned.
   QTimer::singleShot(0, this, [this] {
-    if (!m_bCloseRequested || m_bUnloaded || !g_bCanExit || m_entryDepth > 0) return;
+    if (!m_bCloseRequested || m_bUnloaded || !m_session.CanExit() || m_entryDepth > 0) return;
     m_bCloseRequested = false;
     close();
   });
@@ -334,7 +334,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (!g_bCanExit || m_entryDepth > 0) {
+  if (!m_session.CanExit() || m_entryDepth > 0) {
     // A start or stop is under way: the close follows when it has ended.
     event->ignore();
     m_bCloseRequested = true;
@@ -353,6 +353,23 @@ void frmMain::pbMinimize_Click() {
   } else {
     showMinimized();
   }
+}
+
+void frmMain::ShowFromTray() {
+  setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+  show();
+  raise();
+  activateWindow();
+}
+
+void frmMain::ExitFromTray() {
+  // Restored first, so that the window closes from its normal state (which
+  // is when it keeps its position for the next start).
+  if (windowState() & Qt::WindowMinimized) {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+  }
+  pbClose_Click();
 }
 
 void frmMain::Form_Resize() {

@@ -3,6 +3,7 @@
 #include "player/main_window/frmMain.h"
 
 #include "player/common/message_box.h"
+#include "player/common/player_log.h"
 #include "player/common/screen_pointer.h"
 #include "player/controls/image_button.h"
 #include "player/engine_client/engine_control.h"
@@ -11,8 +12,6 @@
 #include "platform/mediaplayer/media_player.h"
 #include "store/options/class_options.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 
 namespace player {
 
@@ -22,17 +21,6 @@ const QString kOfflineMessage =
     QStringLiteral("The requested station is currently offline.  Please choose another station.");
 const QString kDroppedMessage = QStringLiteral("Connection Dropped.  Attempting to re-connect...");
 constexpr char kStoredDateFormat[] = "yyyy-MM-dd hh:mm:ss";
-// The media player goes back to the relay at most this often after errors.
-constexpr qint64 kReconnectPauseMs = 1000;
-
-qint64 MonotonicMs() {
-  static QElapsedTimer clock = [] {
-    QElapsedTimer started;
-    started.start();
-    return started;
-  }();
-  return clock.elapsed();
-}
 
 }  // namespace
 
@@ -49,6 +37,13 @@ void frmMain::SetPlayingControlsEnabled(bool bEnabled) {
 void frmMain::mnuStation_MenuItemSelected() {
   EntryScope scope(*this);
   Catch([this] {
+    // The choice this tuning is for: a later choice made while this one
+    // lets messages run takes over, and this one stops where it is.
+    const quint64 choice = m_session.Choice();
+    // From here on a stop of the media player ends no cached track: the
+    // station change never advances to the next one.
+    m_session.SetMode(PlayMode::Tuning);
+    tmrDelayedNextTrack.stop();
     DoEvents();
     mnuCategory_AllClosed();
     repaint();
@@ -59,57 +54,48 @@ void frmMain::mnuStation_MenuItemSelected() {
     lblStation->setText(QStringLiteral("Connecting..."));
     DoEvents();
 
-    DisplayMessage(ShortenedStationName(g_strCurrentStationName), true, false, false, true, false);
+    DisplayMessage(ShortenedStationName(m_session.StationName()),
+                   {.bStop = true, .bVisibleStop = false, .bTuning = true, .bClearStationText = false});
 
-    m_CurrentCacheTime.clear();
+    m_session.ForgetCachedTrack();
     UpdatePreviousTrackButton();
     UpdateNextTrackButton();
 
     DoEvents();
-    TolvarineStream->RequestStationURL(g_strCurrentStationName, g_lCurrentBitrate);
+    if (m_session.Choice() != choice) return;
+    m_session.StationRequested();
+    TolvarineStream->RequestStationURL(m_session.StationName(), m_session.Bitrate());
   });
 }
 
 void frmMain::TolvarineStream_OnHaveStationURL(const QString& strStationURL) {
   Catch([&] {
+    // An answer to an earlier choice: the user has chosen again since.
+    if (!m_session.TakeStationAddress()) {
+      qCInfo(lcPlayer, "A station address for an earlier choice was dropped");
+      return;
+    }
+    const quint64 choice = m_session.Choice();
     DoEvents();
-    if (!pbPower->Checked()) return;
+    if (m_session.Choice() != choice || !pbPower->Checked()) return;
     if (!strStationURL.isEmpty()) {
-      ShownStation = g_strCurrentStationName;
+      ShownStation = m_session.StationName();
       StartStation(strStationURL);
     } else {
-      DisplayMessage(kOfflineMessage, true, true, false);
+      m_session.SetMode(PlayMode::Off);
+      DisplayMessage(kOfflineMessage, {.bStop = true, .bBeep = true, .bVisibleStop = false});
     }
   });
 }
 
 void frmMain::StartStation(const QString& strURL) {
   Catch([&] {
-    TolvarineStream->SetWorkingDirectory(g_Options->WorkingDirectory());
-    const qint32 maxRewindSpace = g_Options->MaxRewindSpace();
-    TolvarineStream->SetRewindCacheEnabled(maxRewindSpace > 0 ? -1 : 0, maxRewindSpace);
-    TolvarineStream->SetOutputFormat(g_Options->OutputFormat());
-    TolvarineStream->SetRecordDirectory(g_Options->RecordDirectory());
-    TolvarineStream->SetRecordEnabled(pbRecord->Checked() ? -1 : 0);
+    const quint64 choice = m_session.Choice();
+    m_session.HandSettingsToEngine(pbRecord->Checked());
     DoEvents();
-
-    TolvarineStream->ClearInclusionArtists();
-    TolvarineStream->ClearExclusionArtists();
-    qint16 restrictionType = 0;
-    QStringList artists;
-    g_Options->GetRestrictionArtists(restrictionType, artists);
-    if (artists.size() > 1 && restrictionType != 0) {
-      for (qsizetype i = 1; i < artists.size(); ++i) {
-        if (restrictionType == 1) {
-          TolvarineStream->AddInclusionArtist(artists[i]);
-        } else if (restrictionType == 2) {
-          TolvarineStream->AddExclusionArtist(artists[i]);
-        }
-      }
-    }
-
-    DoEvents();
-    m_bStreamRunning = true;
+    // The user chose again while messages ran: that choice tunes in its own station.
+    if (m_session.Choice() != choice) return;
+    m_session.StreamStarted();
     TolvarineStream->StartStream(strURL);
 
     pbPower->SetLocked(false);
@@ -122,19 +108,19 @@ void frmMain::TolvarineStream_OnNewStation(const QString& /*strStationID*/, cons
                                            qint32 lBitrate, qint32 lServerPort) {
   Catch([&] {
     DoEvents();
-    if (!pbPower->Checked()) return;
+    if (!m_session.FromCurrentStream() || !pbPower->Checked()) return;
     RelayPort = lServerPort;
     if (SysTray) SysTray->SetFlashIcon(false);
     ConnectionDropped = false;
     StationOffline = false;
     // A cached track that plays goes on playing; only the live broadcast switches.
-    if (!m_CurrentCacheTime.isEmpty()) return;
+    if (!m_session.CacheTime().isEmpty()) return;
     UpdatePreviousTrackButton();
     UpdateNextTrackButton();
     lblBitrate->setText(QStringLiteral("%1K/sec").arg(lBitrate));
-    SetLiveCaption(false);
-    g_Options->AppendToRecentList(g_strCurrentStationName, g_lCurrentBitrate);
-    g_strCurrentStationWebPage = strStationWebPage;
+    m_session.SetMode(PlayMode::Live);
+    Options().AppendToRecentList(m_session.StationName(), m_session.Bitrate());
+    m_session.SetStationWebPage(strStationWebPage);
     ShownWebPage = strStationWebPage;
     lblStation->setToolTip(strStationWebPage);
     AwaitingPlay = false;
@@ -149,11 +135,11 @@ void frmMain::TolvarineStream_OnNewStation(const QString& /*strStationID*/, cons
 void frmMain::TolvarineStream_OnNewMedia(const QString& strArtist, const QString& strTrack) {
   Catch([&] {
     DoEvents();
-    if (!pbPower->Checked()) return;
+    if (!m_session.FromCurrentStream() || !pbPower->Checked()) return;
     if (SysTray) SysTray->SetFlashIcon(false);
     LiveArtist = strArtist;
     LiveTrack = strTrack;
-    if (m_CurrentCacheTime.isEmpty()) ShowArtistAndTrack(LiveArtist, LiveTrack);
+    if (m_session.CacheTime().isEmpty()) ShowArtistAndTrack(LiveArtist, LiveTrack);
   });
 }
 
@@ -162,18 +148,18 @@ void frmMain::TolvarineStream_OnFileCached(const QString& strFile, const QString
                                           qint32 lDurationSec, qint32 lBitrate, qint32 lFileSizeBytes) {
   Catch([&] {
     DoEvents();
-    if (lDurationSec <= 0 || !g_Options) return;
+    if (lDurationSec <= 0 || !m_session.HasStore()) return;
     // Cache times are whole seconds and tell the tracks apart: a track
     // finished in the same second as the newest one gets the next second.
     QDateTime cacheTime = QDateTime::currentDateTime();
     cacheTime.setTime(QTime(cacheTime.time().hour(), cacheTime.time().minute(), cacheTime.time().second()));
     CachedTrack newest;
-    if (g_Options->GetPreviousCacheFile(QString(), newest)) {
+    if (Options().GetPreviousCacheFile(QString(), newest)) {
       const QDateTime newestTime = QDateTime::fromString(newest.strCacheTime, QLatin1String(kStoredDateFormat));
       if (newestTime.isValid() && cacheTime <= newestTime) cacheTime = newestTime.addSecs(1);
     }
-    g_Options->AddCachedFile(cacheTime, strFile, strArtist, strTrack, strGenre, strStationName,
-                             g_strCurrentStationWebPage, lDurationSec, lBitrate, lFileSizeBytes);
+    Options().AddCachedFile(cacheTime, strFile, strArtist, strTrack, strGenre, strStationName,
+                            m_session.StationWebPage(), lDurationSec, lBitrate, lFileSizeBytes);
     if (pbPower->Checked()) {
       UpdatePreviousTrackButton();
       UpdateNextTrackButton();
@@ -184,8 +170,8 @@ void frmMain::TolvarineStream_OnFileCached(const QString& strFile, const QString
 void frmMain::TolvarineStream_OnFileDeleted(const QString& strFile) {
   Catch([&] {
     DoEvents();
-    if (!g_Options) return;
-    g_Options->DeleteCachedFile(strFile);
+    if (!m_session.HasStore()) return;
+    Options().DeleteCachedFile(strFile);
     if (pbPower->Checked()) {
       UpdatePreviousTrackButton();
       UpdateNextTrackButton();
@@ -195,26 +181,34 @@ void frmMain::TolvarineStream_OnFileDeleted(const QString& strFile) {
 
 void frmMain::TolvarineStream_OnConnectionDropped() {
   DoEvents();
-  if (!pbPower->Checked()) return;
+  if (!m_session.FromCurrentStream() || !pbPower->Checked()) return;
   if (SysTray) SysTray->SetFlashIcon(true);
   AwaitingPlay = false;
   ConnectionDropped = true;
-  if (lblLive->text() != QLatin1String("Cached")) {
+  if (m_session.Mode() != PlayMode::Cached) {
+    m_session.SetMode(PlayMode::Tuning);
     wmp1->controls().stop();
-    DisplayMessage(kDroppedMessage, false, false, false, false, true);
+    DisplayMessage(kDroppedMessage, {.bVisibleStop = false});
   }
 }
 
 void frmMain::TolvarineStream_OnStationOffline() {
+  // The station of an earlier choice: the user has chosen again since.
+  if (!m_session.TakeStationOffline()) {
+    qCInfo(lcPlayer, "A station-offline report for an earlier choice was dropped");
+    return;
+  }
+  const quint64 choice = m_session.Choice();
   DoEvents();
-  if (!pbPower->Checked()) return;
+  if (m_session.Choice() != choice || !pbPower->Checked()) return;
   if (SysTray) SysTray->SetFlashIcon(true);
   AwaitingPlay = false;
   wmp1->controls().stop();
+  m_session.SetMode(PlayMode::Off);
   StationOffline = true;
   // The engine has given the station up.
-  m_bStreamRunning = false;
-  DisplayMessage(kOfflineMessage, false, true, false, false, true);
+  m_session.StreamStopped();
+  DisplayMessage(kOfflineMessage, {.bBeep = true, .bVisibleStop = false});
   pbPower->SetLocked(false);
   SetCanExit(true);
 }
@@ -222,19 +216,7 @@ void frmMain::TolvarineStream_OnStationOffline() {
 void frmMain::ReconnectPlayer() {
   // Only while the engine streams is there a relay to return to; after a
   // quick run of errors the return waits for the end of a one-second pause.
-  if (!m_bStreamRunning) return;
-  const qint64 now = MonotonicMs();
-  if (m_lastReconnectMs >= 0 && now - m_lastReconnectMs < kReconnectPauseMs) {
-    if (!m_bReconnectScheduled) {
-      m_bReconnectScheduled = true;
-      QTimer::singleShot(kReconnectPauseMs - (now - m_lastReconnectMs), this, [this] {
-        m_bReconnectScheduled = false;
-        RunEntryPoint([this] { ReconnectPlayer(); });
-      });
-    }
-    return;
-  }
-  m_lastReconnectMs = now;
+  if (!m_session.MayReturnToRelayNow()) return;
   wmp1->controls().stop();
   DoEvents();
   wmp1->setURL(RelayURL());
@@ -260,7 +242,7 @@ void frmMain::wmp1_PlayStateChange(int NewState) {
   switch (NewState) {
     case mediaplayer::kPlayStateStopped:
       AwaitingPlay = false;
-      if (pbPower->Checked() && lblLive->text() == QLatin1String("Cached")) tmrDelayedNextTrack.start();
+      if (pbPower->Checked() && m_session.Mode() == PlayMode::Cached) tmrDelayedNextTrack.start();
       break;
     case mediaplayer::kPlayStatePlaying:
       if (!AwaitingPlay) break;
@@ -284,10 +266,10 @@ void frmMain::wmp1_StatusChange() {
   DoEvents();
 }
 
-void frmMain::DisplayMessage(const QString& strMessage, bool bStop, bool bBeep, bool bVisibleStop, bool bTuning,
-                             bool bClearStationText) {
+void frmMain::DisplayMessage(const QString& strMessage, const MessageFlags& flags) {
   EntryScope scope(*this);
   Catch([&] {
+    const auto& [bStop, bBeep, bVisibleStop, bTuning, bClearStationText] = flags;
     lblArtist->clear();
     lblArtist->hide();
     lblTrack->clear();
@@ -305,6 +287,8 @@ void frmMain::DisplayMessage(const QString& strMessage, bool bStop, bool bBeep, 
     lblMessage->repaint();
 
     if (bStop) {
+      // What played ends with the stop; a station change is tuning already.
+      if (m_session.Mode() != PlayMode::Tuning) m_session.SetMode(PlayMode::Off);
       AwaitingPlay = false;
       const ScreenPointer remembered = CurrentScreenPointer();
       pbPower->SetLocked(true);
@@ -313,7 +297,7 @@ void frmMain::DisplayMessage(const QString& strMessage, bool bStop, bool bBeep, 
       DoEvents();
 
       wmp1->controls().stop();
-      m_bStreamRunning = false;
+      m_session.StreamStopped();
       TolvarineStream->StopStream();
       tmrStationScroll.stop();
 

@@ -5,6 +5,7 @@
 
 #include "player/controls/image_button.h"
 #include "player/dialogs/frmGoBack.h"
+#include "player/main_window/main_window_link.h"
 #include "player/engine_client/qt_host_loop.h"
 #include "platform/mediaplayer/media_player.h"
 #include "store/files/file_helpers.h"
@@ -37,11 +38,16 @@ void frmMain::SetLiveCaption(bool bCached) {
   lblLive->setText(QString::fromLatin1(bCached ? kCached : kLive));
 }
 
+void frmMain::ShowPlayMode(PlayMode mode) {
+  // Off and tuning show no caption: the message that says so has cleared it.
+  if (mode == PlayMode::Live || mode == PlayMode::Cached) SetLiveCaption(mode == PlayMode::Cached);
+}
+
 bool frmMain::UpdatePreviousTrackButton(CachedTrack* previous) {
   bool found = false;
   Catch([&] {
     CachedTrack track;
-    found = g_Options->GetPreviousCacheFile(m_CurrentCacheTime, track);
+    found = Options().GetPreviousCacheFile(m_session.CacheTime(), track);
     if (found) {
       pbPreviousTrack->SetCoolTip(PreviewTooltip(track));
       if (pbPower->Checked()) {
@@ -52,7 +58,7 @@ bool frmMain::UpdatePreviousTrackButton(CachedTrack* previous) {
       pbPreviousTrack->SetCoolTip(QStringLiteral("Play the previous track"));
       pbPreviousTrack->SetEnabled(false);
       RecordSet rows;
-      g_Options->GetCachedFileList(rows);
+      Options().GetCachedFileList(rows);
       if (!rows.IsTable()) pbGoBack->SetEnabled(false);
     }
     if (previous) *previous = track;
@@ -64,14 +70,14 @@ bool frmMain::UpdateNextTrackButton(CachedTrack* next) {
   bool found = false;
   Catch([&] {
     CachedTrack track;
-    found = g_Options->GetNextCacheFile(m_CurrentCacheTime, track);
+    found = Options().GetNextCacheFile(m_session.CacheTime(), track);
     if (found) {
       pbNextTrack->SetCoolTip(PreviewTooltip(track));
       if (pbPower->Checked()) {
         pbNextTrack->SetEnabled(true);
         pbLive->SetEnabled(true);
       }
-    } else if (lblLive->text() == QLatin1String(kCached)) {
+    } else if (m_session.Mode() == PlayMode::Cached) {
       pbNextTrack->SetCoolTip(QStringLiteral("Return to the live broadcast"));
       if (pbPower->Checked()) {
         pbNextTrack->SetEnabled(true);
@@ -89,8 +95,7 @@ bool frmMain::UpdateNextTrackButton(CachedTrack* next) {
 
 void frmMain::PlayCachedNeighbour(const CachedTrack& track, const QString& strMessage) {
   DisplayMessage(strMessage);
-  SetLiveCaption(true);
-  m_CurrentCacheTime = track.strCacheTime;
+  m_session.SelectCachedTrack(track.strCacheTime);
   UpdatePreviousTrackButton();
   UpdateNextTrackButton();
   ShownWebPage = track.strStationWebAddress;
@@ -114,14 +119,14 @@ void frmMain::pbNextTrack_Click() {
   UpdateNextTrackButton(&next);
   if (next.strFilePath.isEmpty()) {
     // The newest cached track is followed by the live broadcast.
-    if (lblLive->text() == QLatin1String(kCached)) pbLive_Click();
+    if (m_session.Mode() == PlayMode::Cached) pbLive_Click();
     return;
   }
   PlayCachedNeighbour(next, QStringLiteral("Loading next track..."));
 }
 
 void frmMain::pbLive_Click() {
-  if (m_CurrentCacheTime.isEmpty()) return;
+  if (m_session.CacheTime().isEmpty()) return;
   if (ConnectionDropped) {
     DisplayMessage(QStringLiteral("Connection Dropped.  Attempting to re-connect..."));
   } else if (StationOffline) {
@@ -131,8 +136,7 @@ void frmMain::pbLive_Click() {
   }
   DoEvents();
 
-  SetLiveCaption(false);
-  m_CurrentCacheTime.clear();
+  m_session.SelectLive();
   UpdatePreviousTrackButton();
   UpdateNextTrackButton();
   AwaitingPlay = false;
@@ -142,10 +146,10 @@ void frmMain::pbLive_Click() {
   wmp1->controls().play();
   DoEvents();
 
-  lblBitrate->setText(QStringLiteral("%1K/sec").arg(g_lCurrentBitrate));
-  ShownWebPage = g_strCurrentStationWebPage;
-  lblStation->setToolTip(g_strCurrentStationWebPage);
-  ShownStation = g_strCurrentStationName;
+  lblBitrate->setText(QStringLiteral("%1K/sec").arg(m_session.Bitrate()));
+  ShownWebPage = m_session.StationWebPage();
+  lblStation->setToolTip(m_session.StationWebPage());
+  ShownStation = m_session.StationName();
   ShowArtistAndTrack(LiveArtist, LiveTrack);
 }
 
@@ -155,13 +159,11 @@ void frmMain::LoadCachedFile(const QDateTime& dtCacheTime, const QString& strSta
   EntryScope scope(*this);
   if (!FileHasData(strFilePath)) {
     DisplayMessage(QStringLiteral("The selected track is no longer in the cache.  Please choose another track."),
-                   true, true, false, false, true);
+                   {.bStop = true, .bBeep = true, .bVisibleStop = false});
     return;
   }
   DisplayMessage(QStringLiteral("Loading track selection..."));
-  SetLiveCaption(true);
-
-  m_CurrentCacheTime = dtCacheTime.toString(QLatin1String(kStoredDateFormat));
+  m_session.SelectCachedTrack(dtCacheTime.toString(QLatin1String(kStoredDateFormat)));
   UpdatePreviousTrackButton();
   UpdateNextTrackButton();
 
@@ -177,7 +179,7 @@ void frmMain::LoadCachedFile(const QDateTime& dtCacheTime, const QString& strSta
 }
 
 void frmMain::pbGoBack_Click() {
-  frmGoBack dialog(*this);
+  frmGoBack dialog(MakeMainWindowLink(*this), this);
   dialog.exec();
 }
 

@@ -1,12 +1,7 @@
-// The dialogs on the main window: the player link that reaches the main
-// window's public members, and the dialogs' constructors that take the main
-// window itself.
+#include "player/main_window/main_window_link.h"
+
 #include "player/controls/image_button.h"
-#include "player/dialogs/frmGoBack.h"
-#include "player/dialogs/frmOptions.h"
-#include "player/dialogs/player_link.h"
 #include "player/main_window/frmMain.h"
-#include "store/options/class_options.h"
 
 namespace player {
 
@@ -14,19 +9,16 @@ namespace {
 
 class MainWindowLink : public PlayerLink {
  public:
-  explicit MainWindowLink(frmMain& main) : main_(main) {}
+  explicit MainWindowLink(frmMain& main) : main_(main), session_(main.Session()) {}
 
   QWidget* Window() override { return &main_; }
-  classOptions& Options() override { return *main_.g_Options; }
-  QString CurrentStationName() override { return main_.g_strCurrentStationName; }
-  qint32 CurrentBitrate() override { return main_.g_lCurrentBitrate; }
-  QString CurrentCacheTime() override { return main_.m_CurrentCacheTime; }
+  classOptions& Options() override { return session_.Store(); }
+  QString CurrentStationName() override { return session_.StationName(); }
+  qint32 CurrentBitrate() override { return session_.Bitrate(); }
+  QString CurrentCacheTime() override { return session_.CacheTime(); }
   QString InstallationId() override { return main_.InstallationId(); }
   bool PlayerIsOn() override { return main_.pbPower->Checked(); }
-  void StopPlayer() override {
-    main_.DisplayMessage(QString(), /*bStop=*/true, /*bBeep=*/false, /*bVisibleStop=*/true, /*bTuning=*/false,
-                         /*bClearStationText=*/true);
-  }
+  void StopPlayer() override { main_.DisplayMessage(QString(), {.bStop = true}); }
   void PowerOnWithoutShowing() override {
     main_.g_bShowWin = false;
     main_.pbPower->SetChecked(true);
@@ -37,16 +29,16 @@ class MainWindowLink : public PlayerLink {
                       const QString& strFilePath) override {
     main_.LoadCachedFile(dtCacheTime, strStationWebPage, strStation, lBitrate, strArtist, strTrack, strFilePath);
   }
-  EngineControl& Engine() override { return *main_.TolvarineStream; }
+  EngineControl& Engine() override { return session_.Engine(); }
+  void HandSettingsToEngine() override { session_.HandSettingsToEngine(); }
 
  private:
   frmMain& main_;
+  StationSession& session_;
 };
 
 }  // namespace
 
-frmOptions::frmOptions(frmMain& main) : frmOptions(std::make_unique<MainWindowLink>(main), &main) {}
-
-frmGoBack::frmGoBack(frmMain& main) : frmGoBack(std::make_unique<MainWindowLink>(main), &main) {}
+std::unique_ptr<PlayerLink> MakeMainWindowLink(frmMain& main) { return std::make_unique<MainWindowLink>(main); }
 
 }  // namespace player

@@ -1,5 +1,6 @@
 #include "player/menus/class_menu.h"
 
+#include "player/common/player_log.h"
 #include "player/menus/popup_sound.h"
 #include "player/window_helpers.h"
 
@@ -381,7 +382,8 @@ void classMenu::AutoHideElapsed() {
   try {
     HideAll();
   } catch (...) {
-    // A failure of the timer's close ends quietly.
+    // A failure of the timer's close ends the call; the menus stay as they are.
+    LogCurrentFailure("Closing the menus when their time ran out");
   }
 }
 
@@ -458,7 +460,8 @@ bool classMenu::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   } catch (...) {
-    // A failure inside the window's own handling ends that call quietly.
+    // A failure inside the window's own handling ends that call.
+    LogCurrentFailure("A menu's own event handling");
   }
   return QObject::eventFilter(watched, event);
 }
@@ -470,7 +473,8 @@ void classMenu::JudgeActivationLater() {
     try {
       if (!IsMenuWindow(QApplication::activeWindow())) FormDeactivated();
     } catch (...) {
-      // As in the window's own handling: a failure ends quietly.
+      // As in the window's own handling: a failure ends the call.
+      LogCurrentFailure("Closing the menus after the activation left them");
     }
   });
 }

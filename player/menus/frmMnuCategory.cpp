@@ -1,9 +1,10 @@
 #include "player/menus/frmMnuCategory.h"
 
 #include "player/dialogs/frmSearch.h"
-#include "player/main_window/frmMain.h"
 #include "player/menus/class_menu.h"
 #include "player/menus/frmMnuSubCategory.h"
+#include "player/menus/station_menu_chain.h"
+#include "player/session/station_session.h"
 #include "player/window_helpers.h"
 #include "store/options/class_options.h"
 
@@ -18,25 +19,21 @@ constexpr char kCategoryMenuError[] = "An unexpected error occurred while displa
 constexpr char kSearchWindowError[] = "An unexpected error occurred while displaying the Search window: ";
 constexpr char kSearchTag[] = "Search";
 
-frmMnuSubCategory& SubCategoryWindow(frmMain& main) {
-  if (!main.m_frmMnuSubCategory) throw ProgramError("Object variable or With block variable not set");
-  return *main.m_frmMnuSubCategory;
-}
-
-classOptions& Store(frmMain& main) {
-  if (!main.g_Options) throw ProgramError("Object variable or With block variable not set");
-  return *main.g_Options;
+frmMnuSubCategory& SubCategoryWindow(const StationMenuChain& menus) {
+  if (!menus.m_frmMnuSubCategory) throw ProgramError("Object variable or With block variable not set");
+  return *menus.m_frmMnuSubCategory;
 }
 
 // Opens the search dialog over the main window once the menus' own calls have
 // returned: the dialog's choice closes the menus, and nothing of them may be
 // on the call stack when they go.
-void OpenSearchDialogSoon(frmMain& main) {
-  QTimer::singleShot(0, &main, [&main] {
+void OpenSearchDialogSoon(StationMenuChain& menus) {
+  QWidget* owner = &menus.Owner();
+  QTimer::singleShot(0, owner, [&menus, owner] {
     ReportFailures(
-        &main,
-        [&main] {
-          QPointer<frmSearch> dialog = new frmSearch(main, &main);
+        owner,
+        [&menus, owner] {
+          QPointer<frmSearch> dialog = new frmSearch(menus, owner);
           dialog->exec();
           if (dialog) dialog->deleteLater();
         },
@@ -46,8 +43,8 @@ void OpenSearchDialogSoon(frmMain& main) {
 
 }  // namespace
 
-frmMnuCategory::frmMnuCategory(frmMain& main)
-    : MenuItemWindow(main, QStringLiteral("Genre Category"), kStartingItemWidth, kCategoryMenuError) {
+frmMnuCategory::frmMnuCategory(StationMenuChain& menus)
+    : MenuItemWindow(menus, QStringLiteral("Genre Category"), kStartingItemWidth, kCategoryMenuError) {
   setObjectName(QStringLiteral("frmMnuCategory"));
 }
 
@@ -76,7 +73,7 @@ QString frmMnuCategory::ItemTag(qint32 Index) const {
   return ItemKind(Index) == CategoryItemKind::Search ? QString::fromLatin1(kSearchTag) : QString();
 }
 
-classMenu* frmMnuCategory::Controller() const { return m_Main.mnuCategory.data(); }
+classMenu* frmMnuCategory::Controller() const { return m_Menus.mnuCategory.data(); }
 
 void frmMnuCategory::ActOnHotItem() {
   if (m_lHotIndex <= 0) return;
@@ -106,7 +103,7 @@ void frmMnuCategory::tmrSubMenu_Timer() {
 
 frmMnuSubCategory& frmMnuCategory::ResetSubMenu() {
   ControllerOrFail().HideAllSubMenu();
-  frmMnuSubCategory& subMenu = SubCategoryWindow(m_Main);
+  frmMnuSubCategory& subMenu = SubCategoryWindow(m_Menus);
   subMenu.SetParentItemIndex(m_lHotIndex);
   subMenu.Reset();
   return subMenu;
@@ -120,14 +117,14 @@ void frmMnuCategory::FillSubMenu(frmMnuSubCategory& subMenu, qint32 hotIndex) {
       subMenu.SetTitle(QStringLiteral("Favorite Stations"));
       subMenu.SetCategoryName(QString());
       QList<qint16> presets;  // not shown in the menu
-      Store(m_Main).GetFavoriteList(names, bitrates, presets);
+      m_Menus.Session().Store().GetFavoriteList(names, bitrates, presets);
       subMenu.SetFavoriteList(names, bitrates);
       break;
     }
     case CategoryItemKind::RecentStations:
       subMenu.SetTitle(QStringLiteral("Recent Stations"));
       subMenu.SetCategoryName(QString());
-      Store(m_Main).GetRecentList(names, bitrates);
+      m_Menus.Session().Store().GetRecentList(names, bitrates);
       subMenu.SetRecentList(names, bitrates);
       break;
     case CategoryItemKind::Genre:
@@ -136,7 +133,7 @@ void frmMnuCategory::FillSubMenu(frmMnuSubCategory& subMenu, qint32 hotIndex) {
       subMenu.SetTitle(QStringLiteral("Genre SubCategory"));
       subMenu.SetCategoryName(genre);
       QStringList subGenres;
-      Store(m_Main).GetSubGenres(genre, subGenres);
+      m_Menus.Session().Store().GetSubGenres(genre, subGenres);
       for (qint32 i = 1; i <= ArrayUpperBound(subGenres); ++i) subMenu.AddItem(subGenres[i]);
       break;
     }
@@ -148,7 +145,7 @@ void frmMnuCategory::ShowSearchWindow() {
   ResetSubMenu();
   // The menus are all hidden now; they stay loaded.
   ControllerOrFail().Hide();
-  OpenSearchDialogSoon(m_Main);
+  OpenSearchDialogSoon(m_Menus);
 }
 
 }  // namespace player

@@ -27,7 +27,7 @@ class frmMnuCategory : public MenuItemWindow {
   static constexpr char kRecentStationsEntry[] = "[Recent Stations]";
   static constexpr qint32 kStartingItemWidth = 150;
 
-  explicit frmMnuCategory(frmMain& main);
+  explicit frmMnuCategory(StationMenuChain& menus);
   ~frmMnuCategory() override;
 
   // Appends one entry. A marked kind (search, favourites, recent) loses the

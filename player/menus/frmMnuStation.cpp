@@ -1,12 +1,12 @@
 #include "player/menus/frmMnuStation.h"
 
 #include "player/common/failure_report.h"
-#include "player/main_window/frmMain.h"
 #include "player/menus/class_menu.h"
 #include "player/menus/frmMnuSubCategory.h"
 #include "player/menus/menu_look.h"
 #include "player/menus/station_list_model.h"
 #include "player/menus/station_list_view.h"
+#include "player/menus/station_menu_chain.h"
 #include "player/window_helpers.h"
 
 #include <QFontMetricsF>
@@ -29,8 +29,10 @@ constexpr char kStationMenuError[] = "An unexpected error occurred while display
 
 }  // namespace
 
-frmMnuStation::frmMnuStation(frmMain& main)
-    : QWidget(&main, Qt::Tool | Qt::FramelessWindowHint), m_Main(main), m_NameWidths(menu_look::ItemFont()) {
+frmMnuStation::frmMnuStation(StationMenuChain& menus)
+    : QWidget(&menus.Owner(), Qt::Tool | Qt::FramelessWindowHint),
+      m_Menus(menus),
+      m_NameWidths(menu_look::ItemFont()) {
   setObjectName(QStringLiteral("frmMnuStation"));
   setFont(menu_look::ItemFont());
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -160,14 +162,12 @@ void frmMnuStation::lvStations_Click() {
 }
 
 void frmMnuStation::ChooseRow(int row) {
-  if (!m_Main.mnuStation) throw ProgramError("Object variable or With block variable not set");
-  m_Main.g_strCurrentStationName = m_Model->Text(row, kColumnName);
-  m_Main.g_lCurrentBitrate = m_Model->Text(row, kColumnBitrate).toInt();
-  m_Main.mnuStation->SelectItem();
+  if (!m_Menus.mnuStation) throw ProgramError("Object variable or With block variable not set");
+  m_Menus.ChooseStation(m_Model->Text(row, kColumnName), m_Model->Text(row, kColumnBitrate).toInt());
 }
 
 void frmMnuStation::KeepParentItemLit() {
-  if (m_Main.m_frmMnuSubCategory) m_Main.m_frmMnuSubCategory->SetItemIndex(m_lParentItemIndex);
+  if (m_Menus.m_frmMnuSubCategory) m_Menus.m_frmMnuSubCategory->SetItemIndex(m_lParentItemIndex);
 }
 
 bool frmMnuStation::eventFilter(QObject* watched, QEvent* event) {
@@ -196,8 +196,8 @@ void frmMnuStation::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Left:
       // This menu alone closes; the menus above stay.
       Report([&] {
-        if (!m_Main.mnuStation) throw ProgramError("Object variable or With block variable not set");
-        m_Main.mnuStation->Hide();
+        if (!m_Menus.mnuStation) throw ProgramError("Object variable or With block variable not set");
+        m_Menus.mnuStation->Hide();
       });
       return;
     case Qt::Key_Return:

@@ -1,8 +1,7 @@
 // frmMnuStation: the third level of the station menus, the stations of one
 // sub-genre with their names and bitrates, sortable by either column. A click
-// on a row chooses the station: the main window's current station becomes it
-// and mnuStation's chain closes and raises MenuItemSelected. Its controller is
-// the main window's mnuStation.
+// on a row chooses the station: the session takes it and mnuStation's chain
+// closes and raises MenuItemSelected. Its controller is the chain's mnuStation.
 #pragma once
 
 #include "player/menus/text_widths.h"
@@ -17,7 +16,7 @@ class QTreeView;
 namespace player {
 
 class StationListModel;
-class frmMain;
+class StationMenuChain;
 
 class frmMnuStation : public QWidget {
   Q_OBJECT
@@ -27,7 +26,7 @@ class frmMnuStation : public QWidget {
   // bitrate that sorts.
   enum Column { kColumnName = 0, kColumnBitrate = 1, kColumnBitrateSort = 2 };
 
-  explicit frmMnuStation(frmMain& main);
+  explicit frmMnuStation(StationMenuChain& menus);
   ~frmMnuStation() override;
 
   // Called by the sub-category menu in this order each time it opens this
@@ -71,7 +70,7 @@ class frmMnuStation : public QWidget {
   const QString& BitrateText(qint32 lBitrate);
   const QString& PaddedBitrateText(qint32 lBitrate);
 
-  frmMain& m_Main;
+  StationMenuChain& m_Menus;
   QLabel* lblTitle = nullptr;
   QTreeView* lvStations = nullptr;
   StationListModel* m_Model = nullptr;

@@ -1,9 +1,10 @@
 #include "player/menus/frmMnuSubCategory.h"
 
-#include "player/main_window/frmMain.h"
 #include "player/menus/class_menu.h"
 #include "player/menus/frmMnuCategory.h"
 #include "player/menus/frmMnuStation.h"
+#include "player/menus/station_menu_chain.h"
+#include "player/session/station_session.h"
 #include "player/window_helpers.h"
 #include "store/options/class_options.h"
 
@@ -18,8 +19,8 @@ constexpr char kObjectNotSet[] = "Object variable or With block variable not set
 
 }  // namespace
 
-frmMnuSubCategory::frmMnuSubCategory(frmMain& main)
-    : MenuItemWindow(main, QStringLiteral("Genre SubCategory"), kStartingItemWidth, kSubCategoryMenuError) {
+frmMnuSubCategory::frmMnuSubCategory(StationMenuChain& menus)
+    : MenuItemWindow(menus, QStringLiteral("Genre SubCategory"), kStartingItemWidth, kSubCategoryMenuError) {
   setObjectName(QStringLiteral("frmMnuSubCategory"));
 }
 
@@ -59,14 +60,14 @@ void frmMnuSubCategory::AddItem(const QString& strItem) {
   });
 }
 
-classMenu* frmMnuSubCategory::Controller() const { return m_Main.mnuSubCategory.data(); }
+classMenu* frmMnuSubCategory::Controller() const { return m_Menus.mnuSubCategory.data(); }
 
 bool frmMnuSubCategory::ArrowKeepsItemHot() const { return !StationListMode(); }
 
 void frmMnuSubCategory::AfterItemActivation() {
   // The category entry that opened this menu stays lit, whatever the pointer
   // crossed on its way here.
-  if (m_Main.m_frmMnuCategory) m_Main.m_frmMnuCategory->SetItemIndex(m_lParentItemIndex);
+  if (m_Menus.m_frmMnuCategory) m_Menus.m_frmMnuCategory->SetItemIndex(m_lParentItemIndex);
 }
 
 void frmMnuSubCategory::ActOnHotItem() {
@@ -86,23 +87,21 @@ void frmMnuSubCategory::ChooseHotStation() {
   if (m_lHotIndex > ArrayUpperBound(m_strStationNames) || m_lHotIndex > ArrayUpperBound(m_lBitrates)) {
     throw ProgramError("Subscript out of range");
   }
-  if (!m_Main.mnuStation) throw ProgramError(kObjectNotSet);
-  m_Main.g_strCurrentStationName = m_strStationNames[m_lHotIndex];
-  m_Main.g_lCurrentBitrate = m_lBitrates[m_lHotIndex];
+  if (!m_Menus.mnuStation) throw ProgramError(kObjectNotSet);
   // The station menu's controller closes every menu and raises the choice.
-  m_Main.mnuStation->SelectItem();
+  m_Menus.ChooseStation(m_strStationNames[m_lHotIndex], m_lBitrates[m_lHotIndex]);
 }
 
 void frmMnuSubCategory::tmrSubMenu_Timer() {
   tmrSubMenu.stop();
   if (StationListMode()) return;
   const QString subGenre = HotItemText();
-  if (!m_Main.g_Options || !m_Main.m_frmMnuStation) throw ProgramError(kObjectNotSet);
+  if (!m_Menus.Session().HasStore() || !m_Menus.m_frmMnuStation) throw ProgramError(kObjectNotSet);
   QStringList names;
   QList<qint32> bitrates;
-  m_Main.g_Options->GetStations(m_strCategoryName, subGenre, names, bitrates);
+  m_Menus.Session().Store().GetStations(m_strCategoryName, subGenre, names, bitrates);
   ControllerOrFail().HideAllSubMenu();
-  frmMnuStation& stationMenu = *m_Main.m_frmMnuStation;
+  frmMnuStation& stationMenu = *m_Menus.m_frmMnuStation;
   stationMenu.SetParentItemIndex(m_lHotIndex);
   stationMenu.SetCategoryName(m_strCategoryName);
   stationMenu.SetSubCategoryName(subGenre);

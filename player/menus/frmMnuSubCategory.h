@@ -22,7 +22,7 @@ class frmMnuSubCategory : public MenuItemWindow {
   static constexpr qint32 kStartingItemWidth = 170;
   static constexpr qint32 kMaxItemWidth = 320;
 
-  explicit frmMnuSubCategory(frmMain& main);
+  explicit frmMnuSubCategory(StationMenuChain& menus);
   ~frmMnuSubCategory() override;
 
   void SetTitle(const QString& strTitle);

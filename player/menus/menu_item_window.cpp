@@ -1,6 +1,6 @@
 #include "player/menus/menu_item_window.h"
 
-#include "player/main_window/frmMain.h"
+#include "player/menus/station_menu_chain.h"
 #include "player/menus/class_menu.h"
 #include "player/menus/menu_look.h"
 #include "player/window_helpers.h"
@@ -22,9 +22,10 @@ constexpr Qt::WindowFlags kMenuWindowFlags = Qt::Tool | Qt::FramelessWindowHint;
 
 }  // namespace
 
-MenuItemWindow::MenuItemWindow(frmMain& main, const QString& title, qint32 resetWidth, QString errorPrefix)
-    : QWidget(&main, kMenuWindowFlags),
-      m_Main(main),
+MenuItemWindow::MenuItemWindow(StationMenuChain& menus, const QString& title, qint32 resetWidth,
+                               QString errorPrefix)
+    : QWidget(&menus.Owner(), kMenuWindowFlags),
+      m_Menus(menus),
       m_lItemWidth(resetWidth),
       m_lResetWidth(resetWidth),
       m_strErrorPrefix(std::move(errorPrefix)),

@@ -26,7 +26,7 @@ class QLabel;
 namespace player {
 
 class classMenu;
-class frmMain;
+class StationMenuChain;
 
 class MenuItemWindow : public QWidget {
   Q_OBJECT
@@ -68,7 +68,7 @@ class MenuItemWindow : public QWidget {
  protected:
   // resetWidth: the item width after Reset; errorPrefix: the text before a
   // failure's description in this window's messages.
-  MenuItemWindow(frmMain& main, const QString& title, qint32 resetWidth, QString errorPrefix);
+  MenuItemWindow(StationMenuChain& menus, const QString& title, qint32 resetWidth, QString errorPrefix);
 
   struct MenuItem {
     QString caption;      // three spaces and the text
@@ -122,7 +122,7 @@ class MenuItemWindow : public QWidget {
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
-  frmMain& m_Main;
+  StationMenuChain& m_Menus;
   QTimer tmrSubMenu;
   qint32 m_lHotIndex = 0;
 

@@ -33,7 +33,6 @@ class StationListModel : public QAbstractTableModel {
 
   int SortKey() const { return m_SortKey; }
   Qt::SortOrder SortOrder() const { return m_SortOrder; }
-  bool Sorted() const { return m_Sorted; }
   // Sorts by the key column in that order, and keeps sorting on.
   void SetSort(int key, Qt::SortOrder order);
   // A click on a column header that sorts by `key`: the key sorted by now

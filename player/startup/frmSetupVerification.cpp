@@ -1,6 +1,7 @@
 #include "player/startup/frmSetupVerification.h"
 
 #include "player/common/background_picture.h"
+#include "player/common/player_log.h"
 #include "player/main_window/frmMain.h"
 #include "player/skin.h"
 #include "platform/shell/shell.h"
@@ -33,11 +34,12 @@ frmSetupVerification::frmSetupVerification(PlaybackProbe probe)
 }
 
 void frmSetupVerification::Form_Load(const QString& commandLine) {
-  // No step reports a failure: a step that fails is skipped.
+  // No step shows a failure: a step that fails is skipped, and logged.
   mediaplayer::PlaybackSupport support;
   try {
     support = probe_();
   } catch (...) {
+    LogCurrentFailure("Asking the media framework what it can play");
   }
   if (MediaPlayerVersionIsSufficient(support.versionText)) {
     mainWindow_ = new frmMain;
@@ -55,6 +57,7 @@ void frmSetupVerification::Form_Load(const QString& commandLine) {
   try {
     LoadBackgroundPicture(*this);
   } catch (...) {
+    LogCurrentFailure("Loading the notice's background picture");
   }
   lblSetupLink->setCursor(HandCursor());
   show();

@@ -1,6 +1,6 @@
 #include "player/tray/frmSysTray.h"
 
-#include "player/main_window/frmMain.h"
+#include "player/session/station_session.h"
 #include "player/skin.h"
 
 #include <QMenu>
@@ -47,18 +47,17 @@ frmSysTray::frmSysTray(QObject* parent) : QObject(parent), menuPopup(std::make_u
 
 frmSysTray::~frmSysTray() { m_trayIcon.hide(); }
 
-void frmSysTray::SetMainForm(frmMain* form) {
+void frmSysTray::SetSession(StationSession* session) {
   disconnect(m_canExitConnection);
   disconnect(m_unloadConnection);
-  m_mainForm = form;
-  if (form) {
-    m_canExitConnection = connect(form, &frmMain::CanExitChanged, this, &frmSysTray::UpdateExitItem);
-    m_unloadConnection = connect(form, &frmMain::Unloading, this, &frmSysTray::MainForm_Unload);
+  m_session = session;
+  if (session) {
+    m_canExitConnection = connect(session, &StationSession::CanExitChanged, this, &frmSysTray::UpdateExitItem);
+    m_unloadConnection = connect(session, &StationSession::UnloadStarted, this, &frmSysTray::MainForm_Unload);
   }
   UpdateExitItem();
 }
 
-frmMain* frmSysTray::MainForm() const { return m_mainForm; }
 
 void frmSysTray::SetFlashIcon(bool bFlashIcon) {
   if (bFlashIcon) {
@@ -86,30 +85,22 @@ void frmSysTray::TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
   if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) menuShow_Click();
 }
 
-void frmSysTray::UpdateExitItem() { menuClose->setEnabled(m_mainForm && m_mainForm->g_bCanExit); }
+void frmSysTray::UpdateExitItem() {
+  menuClose->setEnabled(m_session && m_session->CanExit() && !m_session->Unloading());
+}
 
 void frmSysTray::menuShow_Click() {
-  if (!m_mainForm) return;
-  m_mainForm->setWindowState(m_mainForm->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-  m_mainForm->show();
-  m_mainForm->raise();
-  m_mainForm->activateWindow();
+  if (m_session) m_session->RequestShowWindow();
 }
 
 void frmSysTray::menuClose_Click() {
-  if (!m_mainForm) return;
-  // Restored first, so that the window closes from its normal state (which
-  // is when it keeps its position for the next start).
-  if (m_mainForm->windowState() & Qt::WindowMinimized) {
-    m_mainForm->setWindowState(m_mainForm->windowState() & ~Qt::WindowMinimized);
-    m_mainForm->show();
-  }
-  m_mainForm->pbClose_Click();
+  if (m_session) m_session->RequestExit();
 }
 
 void frmSysTray::MainForm_Unload() {
   tmrIconFlash.stop();
   m_trayIcon.hide();
+  UpdateExitItem();
 }
 
 bool frmSysTray::NotificationAreaAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }

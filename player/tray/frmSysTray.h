@@ -1,7 +1,9 @@
-// frmSysTray: the player's icon in the desktop's notification area. It shows
-// the main window on activation, offers a small menu (show, exit), flashes
+// frmSysTray: the player's icon in the desktop's notification area. It asks
+// for the main window on activation, offers a small menu (show, exit), flashes
 // while the main window reports a lost connection, and goes when the main
-// window unloads. The main window makes one at its start and sets MainForm.
+// window begins to unload. The main window makes one at its start and hands
+// it its station session, through which the icon hears the busy state and
+// the unload and asks for the window or the end of the program.
 #pragma once
 
 #include <QObject>
@@ -16,7 +18,7 @@ class QMenu;
 
 namespace player {
 
-class frmMain;
+class StationSession;
 
 class frmSysTray : public QObject {
   Q_OBJECT
@@ -31,14 +33,15 @@ class frmSysTray : public QObject {
   explicit frmSysTray(QObject* parent = nullptr);
   ~frmSysTray() override;
 
-  void SetMainForm(frmMain* form);
-  frmMain* MainForm() const;
+  void SetSession(StationSession* session);
   // Flashes the icon (true) or shows the steady one (false).
   void SetFlashIcon(bool bFlashIcon);
-  // The menu's Show: the main window in normal state, visible and in front.
+  // The menu's Show: asks for the main window in normal state, visible and in
+  // front (nothing once it has begun to unload).
   void menuShow_Click();
-  // The menu's Exit: restores a minimised main window, then closes it (a
-  // close asked for while it is busy runs when it no longer is).
+  // The menu's Exit: asks for the end of the program (the main window closes
+  // from its normal state; a close asked for while it is busy runs when it
+  // no longer is).
   void menuClose_Click();
   // True when the desktop offers a notification area to show the icon in.
   static bool NotificationAreaAvailable();
@@ -58,7 +61,7 @@ class frmSysTray : public QObject {
   void UpdateExitItem();
   void MainForm_Unload();
 
-  QPointer<frmMain> m_mainForm;
+  QPointer<StationSession> m_session;
   QSystemTrayIcon m_trayIcon;
   std::unique_ptr<QMenu> menuPopup;
   QAction* menuShow = nullptr;

@@ -39,13 +39,13 @@ TEST_F(ProgramLeakCheck, APlayedAndCachedRunLeavesNothingUnreachable) {
 
   // Back to the newest cached track, and to the live broadcast again.
   RecordSet rows;
-  Main().g_Options->GetCachedFileList(rows);
+  Main().Session().Store().GetCachedFileList(rows);
   Access().pbPreviousTrack_Click();
-  EXPECT_EQ(Main().wmp1->URL(), rows.At(1, kCachedFilePath).toString());
+  EXPECT_EQ(Main().Session().Player().URL(), rows.At(1, kCachedFilePath).toString());
   EXPECT_EQ(Label("lblLive")->text(), "Cached");
   Pump(1000);
   Access().pbLive_Click();
-  EXPECT_TRUE(Main().wmp1->URL().startsWith("http://127.0.0.1:"));
+  EXPECT_TRUE(Main().Session().Player().URL().startsWith("http://127.0.0.1:"));
   ASSERT_TRUE(PumpUntil([&] { return ShowsTrackLabels(); }, 30000)) << Label("lblMessage")->text().toStdString();
 
   // Power off; the fixture then closes the window, which unloads it.

@@ -63,7 +63,7 @@ TEST_F(ProgramLongStream, AnHourOfBroadcastLeavesTheMemoryWhereItWasAndTheIndexI
   // The window followed the broadcast to its last title and still plays the relay.
   EXPECT_TRUE(PumpUntil([&] { return Label("lblTrack")->text() == "Song " + QString::number(kTracks); }, 10000))
       << Label("lblTrack")->text().toStdString();
-  EXPECT_TRUE(Main().wmp1->URL().startsWith("http://127.0.0.1:"));
+  EXPECT_TRUE(Main().Session().Player().URL().startsWith("http://127.0.0.1:"));
   EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
 
   // The index followed every report: no row for a deleted file, no file

@@ -39,10 +39,9 @@ bool ProgramRun::TuneIn(const std::string& stationUrl, int cacheLimitMB) {
     QDir().mkpath(QString::fromStdString(folder_) + "/records");
   }
   if (!LoadMainWindow()) return false;
-  QObject::connect(Main().TolvarineStream, &player::EngineControl::OnFileCached, [this] { ++filesCached_; });
-  QObject::connect(Main().TolvarineStream, &player::EngineControl::OnFileDeleted, [this] { ++filesDeleted_; });
-  Main().g_strCurrentStationName = e2e::kPickedStationName;
-  Main().g_lCurrentBitrate = e2e::kPickedStationKbps;
+  QObject::connect(&Main().Session().Engine(), &player::EngineControl::OnFileCached, [this] { ++filesCached_; });
+  QObject::connect(&Main().Session().Engine(), &player::EngineControl::OnFileDeleted, [this] { ++filesDeleted_; });
+  Main().Session().ChooseStation(e2e::kPickedStationName, e2e::kPickedStationKbps);
   Main().mnuStation_MenuItemSelected();
   return true;
 }
@@ -62,7 +61,7 @@ std::set<std::string> ProgramRun::FilesInCache() const {
 
 std::set<std::string> ProgramRun::IndexedFiles() {
   RecordSet rows;
-  Main().g_Options->GetCachedFileList(rows);
+  Main().Session().Store().GetCachedFileList(rows);
   std::set<std::string> files;
   if (!rows.IsTable()) return files;
   for (int row = 1; row <= rows.UpperBound(); ++row) {

@@ -2,6 +2,7 @@
 // files are gone, the list's texts and order, playing and capturing.
 #include "player/common/message_box.h"
 #include "player/dialogs/frmGoBack.h"
+#include "player/main_window/main_window_link.h"
 #include "store/database/record_set.h"
 #include "store/database/value_conversion.h"
 #include "tests/player/dialogs/dialog_test_support.h"
@@ -219,15 +220,15 @@ class CachedTracksOnTheMainWindowTest : public MainWindowFixture {};
 
 TEST_F(CachedTracksOnTheMainWindowTest, PlayLoadsTheTrackInTheMainWindow) {
   ASSERT_TRUE(LoadMainWindow());
-  classOptions& options = *Main().g_Options;
+  classOptions& options = Main().Session().Store();
   const QString path = options.WorkingDirectory() + "RewindCache/track.mp3";
   WriteTestFile(path, 10);
   options.AddCachedFile(QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0)), path, "Artist", "Track", "Jazz", "Station",
                         "http://station.example/", 60, 128000, 10);
-  frmGoBack dialog(Main());
+  frmGoBack dialog(MakeMainWindowLink(Main()), &Main());
   QSignalSpy finished(&dialog, &QDialog::finished);
   dialog.PlaySelectedTrack();
-  EXPECT_EQ(Main().m_CurrentCacheTime, "2024-05-01 10:00:00");
+  EXPECT_EQ(Main().Session().CacheTime(), "2024-05-01 10:00:00");
   EXPECT_EQ(finished.count(), 1);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/shell/shell.h"
 #include "player/common/message_box.h"
 #include "player/engine_client/qt_host_loop.h"
+#include "player/session/engine_settings.h"
 #include "store/options/class_options.h"
 #include "tests/player/test_app.h"
 
@@ -40,6 +41,8 @@ void RecordingLink::StopPlayer() {
   engine->StopStream();
   playerOn = false;
 }
+
+void RecordingLink::HandSettingsToEngine() { player::HandSettingsToEngine(*engine, *options, std::nullopt); }
 
 void RecordingLink::PowerOnWithoutShowing() {
   events << QStringLiteral("power on");

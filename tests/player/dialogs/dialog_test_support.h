@@ -53,6 +53,8 @@ class RecordingLink : public PlayerLink {
                       qint32 lBitrate, const QString& strArtist, const QString& strTrack,
                       const QString& strFilePath) override;
   EngineControl& Engine() override { return *engine; }
+  // Through the player's one hand-over of the settings, on the link's store and engine.
+  void HandSettingsToEngine() override;
 
   std::unique_ptr<classOptions> options;
   std::unique_ptr<EngineControl> engine;

@@ -5,6 +5,7 @@
 #include "player/common/message_box.h"
 #include "player/dialogs/frmConfigureFavoriteStations.h"
 #include "player/dialogs/frmOptions.h"
+#include "player/main_window/main_window_link.h"
 #include "player/dialogs/option_lists.h"
 #include "store/database/db_link.h"
 #include "store/database/record_set.h"
@@ -440,7 +441,7 @@ class OptionsOnTheMainWindowTest : public MainWindowFixture {};
 TEST_F(OptionsOnTheMainWindowTest, MovingTheCacheStopsThePlayerAndPowersItOnWithoutShowingTheWindow) {
   ASSERT_TRUE(LoadMainWindow());
   ASSERT_TRUE(Button("pbPower")->Checked());
-  classOptions& options = *Main().g_Options;
+  classOptions& options = Main().Session().Store();
   const QString oldCache = options.WorkingDirectory();
   WriteTestFile(oldCache + "RewindCache/track.mp3", 10);
   options.AddCachedFile(QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0)), oldCache + "RewindCache/track.mp3", "A", "T",
@@ -450,7 +451,7 @@ TEST_F(OptionsOnTheMainWindowTest, MovingTheCacheStopsThePlayerAndPowersItOnWith
   ClearMessages();
   fake_engine::Clear();
 
-  frmOptions dialog(Main());
+  frmOptions dialog(MakeMainWindowLink(Main()), &Main());
   dialog.show();
   frmOptionsTestAccess form(dialog);
   form.CacheLocation().setText(newCache);

@@ -62,7 +62,7 @@ class LiveStationTest : public MainWindowFixture {
 
   int CachedRows() {
     RecordSet rows;
-    Main().g_Options->GetCachedFileList(rows);
+    Main().Session().Store().GetCachedFileList(rows);
     return rows.IsTable() ? rows.UpperBound() : 0;
   }
 
@@ -94,11 +94,10 @@ TEST_F(LiveStationTest, PlaysTheStationStepsThroughTheCacheAndSurvivesADrop) {
   SaveScreenshot(Main(), "main_select_station.png");
 
   // The user picks the station.
-  Main().g_strCurrentStationName = kPickedStationName;
-  Main().g_lCurrentBitrate = kPickedStationKbps;
+  Main().Session().ChooseStation(kPickedStationName, kPickedStationKbps);
   Main().mnuStation_MenuItemSelected();
   ASSERT_TRUE(PumpUntil([&] { return ShowsTrackLabels(); }, 30000)) << Label("lblMessage")->text().toStdString();
-  EXPECT_TRUE(Main().wmp1->URL().startsWith("http://127.0.0.1:"));
+  EXPECT_TRUE(Main().Session().Player().URL().startsWith("http://127.0.0.1:"));
   EXPECT_EQ(Label("lblLive")->text(), "Live");
   EXPECT_EQ(Label("lblBitrate")->text(), "128K/sec");
   Pump(1500);  // the station name scrolls in
@@ -116,14 +115,14 @@ TEST_F(LiveStationTest, PlaysTheStationStepsThroughTheCacheAndSurvivesADrop) {
   // Previous plays the newest; Next would return to live; the end of the
   // newest track returns to live by itself.
   RecordSet rows;
-  Main().g_Options->GetCachedFileList(rows);
+  Main().Session().Store().GetCachedFileList(rows);
   const QString newestPath = rows.At(1, kCachedFilePath).toString();
   Access().pbPreviousTrack_Click();
-  EXPECT_EQ(Main().wmp1->URL(), newestPath);
+  EXPECT_EQ(Main().Session().Player().URL(), newestPath);
   EXPECT_EQ(Label("lblLive")->text(), "Cached");
   EXPECT_EQ(Button("pbNextTrack")->CoolTip(), "Return to the live broadcast");
-  ASSERT_TRUE(PumpUntil([&] { return Main().m_CurrentCacheTime.isEmpty(); }, 60000));
-  EXPECT_TRUE(Main().wmp1->URL().startsWith("http://127.0.0.1:"));
+  ASSERT_TRUE(PumpUntil([&] { return Main().Session().CacheTime().isEmpty(); }, 60000));
+  EXPECT_TRUE(Main().Session().Player().URL().startsWith("http://127.0.0.1:"));
   ASSERT_TRUE(PumpUntil([&] { return ShowsTrackLabels(); }, 30000));
 
   // A cached file that vanished.

@@ -43,8 +43,8 @@ TEST_F(PowerTest, FirstStartOnAnEmptyDatabaseAsksForAStation) {
   EXPECT_TRUE(Main().isVisible());
   EXPECT_TRUE(Button("pbPower")->Checked());
   EXPECT_FALSE(Button("pbPower")->Locked());
-  EXPECT_TRUE(Main().g_bCanExit);
-  EXPECT_EQ(Main().g_Options->Volume(), 40);
+  EXPECT_TRUE(Main().Session().CanExit());
+  EXPECT_EQ(Main().Session().Store().Volume(), 40);
   EXPECT_FALSE(Button("pbRecord")->Checked());
   for (int i = 0; i < 10; ++i) EXPECT_EQ(Button(QString("pbVolLevel%1").arg(i))->Checked(), i < 4) << i;
   // With an empty cache index the track buttons are off.
@@ -58,8 +58,8 @@ TEST_F(PowerTest, FirstStartOnAnEmptyDatabaseAsksForAStation) {
   ASSERT_EQ(fake_engine::CallNames(), Names{"GetMenuInfo"});
   const fake_engine::Entry menuInfo = fake_engine::Log().front();
   ASSERT_EQ(menuInfo.arguments.size(), 5u);
-  EXPECT_EQ(std::get<std::string>(menuInfo.arguments[1]), Main().g_Options->LastMenuRefreshDate().toStdString());
-  EXPECT_EQ(std::get<int32_t>(menuInfo.arguments[2]), Main().g_Options->MaxBroadcastingRate());
+  EXPECT_EQ(std::get<std::string>(menuInfo.arguments[1]), Main().Session().Store().LastMenuRefreshDate().toStdString());
+  EXPECT_EQ(std::get<int32_t>(menuInfo.arguments[2]), Main().Session().Store().MaxBroadcastingRate());
   EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
 }
 
@@ -87,7 +87,7 @@ TEST_F(PowerTest, PowerOnTunesTheMostRecentStation) {
   // The stop before the request released the busy state; the power stays on.
   EXPECT_TRUE(Button("pbPower")->Checked());
   EXPECT_FALSE(Button("pbPower")->Locked());
-  EXPECT_TRUE(Main().g_bCanExit);
+  EXPECT_TRUE(Main().Session().CanExit());
 }
 
 TEST_F(PowerTest, LongStationNamesAreShortenedToSixtyFiveCharacters) {
@@ -97,7 +97,7 @@ TEST_F(PowerTest, LongStationNamesAreShortenedToSixtyFiveCharacters) {
     ASSERT_TRUE(LoadMainWindow());
     const QString shown = length > 65 ? QString(65, 'n') + "..." : name;
     EXPECT_EQ(Label("lblMessage")->text(), shown) << length;
-    EXPECT_EQ(Main().g_strCurrentStationName, name);
+    EXPECT_EQ(Main().Session().StationName(), name);
     Main().close();
     ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); }));
   }
@@ -184,8 +184,8 @@ TEST_F(PowerTest, PowerOffStopsEverythingAndClearsTheLevels) {
   EXPECT_EQ(fake_engine::CallNames(), Names{"StopStream"});
   EXPECT_FALSE(Button("pbPower")->Checked());
   EXPECT_FALSE(Button("pbPower")->Locked());
-  EXPECT_TRUE(Main().g_bCanExit);
-  EXPECT_TRUE(Main().g_strCurrentStationName.isEmpty());
+  EXPECT_TRUE(Main().Session().CanExit());
+  EXPECT_TRUE(Main().Session().StationName().isEmpty());
   EXPECT_EQ(Label("lblMessage")->text(), "");
   for (const char* name : {"pbRecord", "pbVolUp", "pbMute", "pbVolDown", "pbNextTrack", "pbLive", "pbGoBack",
                            "pbPreviousTrack", "pbCapture", "pbStation", "pbVolLevel0", "pbVolLevel9"}) {
@@ -204,7 +204,7 @@ TEST_F(PowerTest, AnEngineFailureDuringPowerOnLeavesTheWindowUsable) {
   ASSERT_EQ(Messages().size(), 1);
   EXPECT_TRUE(Messages()[0].startsWith("An unexpected error occurred: ")) << Messages()[0].toStdString();
   EXPECT_FALSE(Button("pbPower")->Locked());
-  EXPECT_TRUE(Main().g_bCanExit);
+  EXPECT_TRUE(Main().Session().CanExit());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   // The checking notice went with the failure; the switch still works.
   for (QWidget* child : Main().findChildren<QWidget*>()) {
@@ -236,10 +236,9 @@ TEST_F(PowerTest, CloseDuringAStopWaitsForTheStopToEnd) {
     Main().close();  // the window system's close, in the stop's wait
     Pump(20);
     closedDuringStop = !MainAlive() || !Main().isVisible();
-    storeDuringStop = MainAlive() && Main().g_Options != nullptr;
+    storeDuringStop = MainAlive() && Main().Session().HasStore();
   });
-  Main().g_strCurrentStationName = "Station Two";
-  Main().g_lCurrentBitrate = 128;
+  Main().Session().ChooseStation("Station Two", 128);
   Main().mnuStation_MenuItemSelected();
   EXPECT_FALSE(closedDuringStop);
   EXPECT_TRUE(storeDuringStop);

@@ -39,7 +39,7 @@ class StationEventsTest : public MainWindowFixture {
   }
   int CachedRows() {
     RecordSet rows;
-    Main().g_Options->GetCachedFileList(rows);
+    Main().Session().Store().GetCachedFileList(rows);
     return rows.IsTable() ? rows.UpperBound() : 0;
   }
 };
@@ -82,7 +82,7 @@ TEST_F(StationEventsTest, StartStationConfiguresTheEngineInOrderForEachRestricti
       }
     }
     EXPECT_FALSE(Button("pbPower")->Locked());
-    EXPECT_TRUE(Main().g_bCanExit);
+    EXPECT_TRUE(Main().Session().CanExit());
     Main().close();
     ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); }));
   }
@@ -91,15 +91,15 @@ TEST_F(StationEventsTest, StartStationConfiguresTheEngineInOrderForEachRestricti
 TEST_F(StationEventsTest, NewStationPlaysTheRelayOnItsPortAndRemembersTheStation) {
   LoadWithRecentStation();
   PlayStation(16026);
-  EXPECT_EQ(Main().wmp1->URL(), "http://127.0.0.1:16026");
+  EXPECT_EQ(Main().Session().Player().URL(), "http://127.0.0.1:16026");
   EXPECT_EQ(Access().RelayPort(), 16026);
   EXPECT_EQ(Label("lblBitrate")->text(), "96K/sec");
   EXPECT_EQ(Label("lblLive")->text(), "Live");
-  EXPECT_EQ(Main().g_strCurrentStationWebPage, "http://lumen.example");
+  EXPECT_EQ(Main().Session().StationWebPage(), "http://lumen.example");
   EXPECT_EQ(Label("lblStation")->toolTip(), "http://lumen.example");
   QStringList names;
   QList<qint32> bitrates;
-  Main().g_Options->GetRecentList(names, bitrates);
+  Main().Session().Store().GetRecentList(names, bitrates);
   ASSERT_EQ(names.size(), 2);
   EXPECT_EQ(names[1], "Radio Lumen");
 
@@ -132,8 +132,7 @@ TEST_F(StationEventsTest, TracksFinishedDuringAStationChangeReachTheIndex) {
   fake_engine::SetCallHook([&](const fake_engine::Entry& call) {
     if (call.name == "StopStream") CacheTrack("/cache/last.mp3");
   });
-  Main().g_strCurrentStationName = "Station Two";
-  Main().g_lCurrentBitrate = 128;
+  Main().Session().ChooseStation("Station Two", 128);
   Main().mnuStation_MenuItemSelected();
   fake_engine::SetCallHook(nullptr);
 
@@ -145,7 +144,7 @@ TEST_F(StationEventsTest, TracksFinishedDuringAStationChangeReachTheIndex) {
   EXPECT_EQ(CachedRows(), 1);
   EXPECT_TRUE(Button("pbPreviousTrack")->Enabled());
   EXPECT_TRUE(Button("pbGoBack")->Enabled());
-  EXPECT_TRUE(Main().m_CurrentCacheTime.isEmpty());
+  EXPECT_TRUE(Main().Session().CacheTime().isEmpty());
 }
 
 TEST_F(StationEventsTest, CacheIndexFollowsTheEngine) {
@@ -159,7 +158,7 @@ TEST_F(StationEventsTest, CacheIndexFollowsTheEngine) {
   CacheTrack("/cache/two.mp3");
   CacheTrack("/cache/three.mp3");
   RecordSet rows;
-  Main().g_Options->GetCachedFileList(rows);
+  Main().Session().Store().GetCachedFileList(rows);
   ASSERT_EQ(rows.UpperBound(), 3);
   QStringList times;
   for (int row = 1; row <= 3; ++row) times << rows.At(row, kCachedCacheTime).toString();
@@ -187,7 +186,10 @@ TEST_F(StationEventsTest, DisplayMessageFlags) {
     Pump(50);  // the media player's own reports are in
     Main().findChild<QLabel*>("lblStation")->setText("Station text");
     fake_engine::Clear();
-    Main().DisplayMessage("Hello", c.stop, false, c.visibleStop, c.tuning, c.clearStation);
+    Main().DisplayMessage("Hello", {.bStop = c.stop,
+                                   .bVisibleStop = c.visibleStop,
+                                   .bTuning = c.tuning,
+                                   .bClearStationText = c.clearStation});
     SCOPED_TRACE(testing::Message() << c.stop << c.visibleStop << c.tuning << c.clearStation);
     EXPECT_EQ(Label("lblMessage")->text(), "Hello");
     EXPECT_TRUE(Label("lblMessage")->isVisible());
@@ -202,7 +204,7 @@ TEST_F(StationEventsTest, DisplayMessageFlags) {
     EXPECT_EQ(Button("pbPower")->Checked(), c.powerAfter);
     EXPECT_EQ(Button("pbStation")->Enabled(), c.powerAfter);
     EXPECT_FALSE(Button("pbPower")->Locked());
-    EXPECT_TRUE(Main().g_bCanExit);
+    EXPECT_TRUE(Main().Session().CanExit());
     Main().close();
     ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); }));
   }
@@ -217,7 +219,7 @@ TEST_F(StationEventsTest, DroppedConnectionShowsTheMessageUntilTheStationIsBack)
   EXPECT_TRUE(Button("pbPower")->Checked());
   PlayStation();  // the engine reconnected and announces the station again
   EXPECT_FALSE(Access().ConnectionDropped());
-  EXPECT_EQ(Main().wmp1->URL(), "http://127.0.0.1:16025");
+  EXPECT_EQ(Main().Session().Player().URL(), "http://127.0.0.1:16025");
 }
 
 TEST_F(StationEventsTest, OfflineStationStopsThePlayerAndKeepsThePowerOn) {
@@ -232,26 +234,26 @@ TEST_F(StationEventsTest, OfflineStationStopsThePlayerAndKeepsThePowerOn) {
 TEST_F(StationEventsTest, PlayerErrorsReturnToTheRelayOnlyWhileStreamingAndAtMostOnceASecond) {
   LoadWithRecentStation();
   // Nothing streams yet: an error leaves the player alone.
-  Main().wmp1->setURL("/somewhere/else.mp3");
+  Main().Session().Player().setURL("/somewhere/else.mp3");
   Access().wmp1_Error();
-  EXPECT_EQ(Main().wmp1->URL(), "/somewhere/else.mp3");
+  EXPECT_EQ(Main().Session().Player().URL(), "/somewhere/else.mp3");
 
   PlayStation();
-  Main().wmp1->setURL("/somewhere/else.mp3");
+  Main().Session().Player().setURL("/somewhere/else.mp3");
   Access().wmp1_Error();
-  EXPECT_EQ(Main().wmp1->URL(), "http://127.0.0.1:16025");
+  EXPECT_EQ(Main().Session().Player().URL(), "http://127.0.0.1:16025");
   // A second error at once waits for the end of the pause.
-  Main().wmp1->setURL("/again.mp3");
+  Main().Session().Player().setURL("/again.mp3");
   Access().wmp1_Error();
-  EXPECT_EQ(Main().wmp1->URL(), "/again.mp3");
-  EXPECT_TRUE(PumpUntil([this] { return Main().wmp1->URL() == "http://127.0.0.1:16025"; }, 3000));
+  EXPECT_EQ(Main().Session().Player().URL(), "/again.mp3");
+  EXPECT_TRUE(PumpUntil([this] { return Main().Session().Player().URL() == "http://127.0.0.1:16025"; }, 3000));
 
   // After a stop there is no relay to return to.
-  Main().DisplayMessage("", true, false, false);
-  Main().wmp1->setURL("/after-stop.mp3");
+  Main().DisplayMessage("", {.bStop = true, .bVisibleStop = false});
+  Main().Session().Player().setURL("/after-stop.mp3");
   Pump(1100);
   Access().wmp1_Error();
-  EXPECT_EQ(Main().wmp1->URL(), "/after-stop.mp3");
+  EXPECT_EQ(Main().Session().Player().URL(), "/after-stop.mp3");
 }
 
 }  // namespace

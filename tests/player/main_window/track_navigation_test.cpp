@@ -41,7 +41,7 @@ class TrackNavigationTest : public MainWindowFixture {
   }
   QString CacheTimeOf(const QString& path) {
     RecordSet rows;
-    Main().g_Options->GetCachedFileList(rows);
+    Main().Session().Store().GetCachedFileList(rows);
     for (int row = 1; row <= rows.UpperBound(); ++row) {
       if (rows.At(row, kCachedFilePath).toString() == path) return rows.At(row, kCachedCacheTime).toString();
     }
@@ -62,11 +62,11 @@ TEST_F(TrackNavigationTest, PreviousPlaysTheNewestAndNextReturnsToLive) {
             "Genre.......Jazz\r\nDuration....0:03:07\r\nBitrate......128K/sec");
   // Live does nothing while live.
   Access().pbLive_Click();
-  EXPECT_EQ(Main().wmp1->URL(), kRelay);
+  EXPECT_EQ(Main().Session().Player().URL(), kRelay);
 
   Access().pbPreviousTrack_Click();
-  EXPECT_EQ(Main().wmp1->URL(), paths_[2]);
-  EXPECT_EQ(Main().m_CurrentCacheTime, CacheTimeOf(paths_[2]));
+  EXPECT_EQ(Main().Session().Player().URL(), paths_[2]);
+  EXPECT_EQ(Main().Session().CacheTime(), CacheTimeOf(paths_[2]));
   EXPECT_EQ(Label("lblLive")->text(), "Cached");
   EXPECT_EQ(Label("lblMessage")->text(), "Loading previous track...");
   EXPECT_EQ(Label("lblArtist")->text(), "Artist three");
@@ -76,15 +76,15 @@ TEST_F(TrackNavigationTest, PreviousPlaysTheNewestAndNextReturnsToLive) {
   EXPECT_TRUE(Button("pbLive")->Enabled());
 
   Access().pbPreviousTrack_Click();
-  EXPECT_EQ(Main().wmp1->URL(), paths_[1]);
+  EXPECT_EQ(Main().Session().Player().URL(), paths_[1]);
   EXPECT_TRUE(Button("pbNextTrack")->CoolTip().startsWith("Artist.......Artist three"));
   Access().pbNextTrack_Click();
-  EXPECT_EQ(Main().wmp1->URL(), paths_[2]);
+  EXPECT_EQ(Main().Session().Player().URL(), paths_[2]);
   EXPECT_EQ(Label("lblMessage")->text(), "Loading next track...");
 
   Access().pbNextTrack_Click();
-  EXPECT_EQ(Main().wmp1->URL(), kRelay);
-  EXPECT_TRUE(Main().m_CurrentCacheTime.isEmpty());
+  EXPECT_EQ(Main().Session().Player().URL(), kRelay);
+  EXPECT_TRUE(Main().Session().CacheTime().isEmpty());
   EXPECT_EQ(Label("lblMessage")->text(), "Returning to live broadcast...");
   EXPECT_EQ(Label("lblLive")->text(), "Live");
   EXPECT_EQ(Label("lblArtist")->text(), "Live Artist");
@@ -99,8 +99,8 @@ TEST_F(TrackNavigationTest, TheEndOfTheNewestCachedTrackReturnsToLive) {
   Access().wmp1_PlayStateChange(mediaplayer::kPlayStateStopped);
   EXPECT_TRUE(Access().tmrDelayedNextTrack().isActive());
   EXPECT_EQ(Access().tmrDelayedNextTrack().interval(), 100);
-  ASSERT_TRUE(PumpUntil([this] { return Main().m_CurrentCacheTime.isEmpty(); }, 3000));
-  EXPECT_EQ(Main().wmp1->URL(), kRelay);
+  ASSERT_TRUE(PumpUntil([this] { return Main().Session().CacheTime().isEmpty(); }, 3000));
+  EXPECT_EQ(Main().Session().Player().URL(), kRelay);
   EXPECT_EQ(Label("lblMessage")->text(), "Returning to live broadcast...");
   EXPECT_FALSE(Access().tmrDelayedNextTrack().isActive());
 }
@@ -110,7 +110,7 @@ TEST_F(TrackNavigationTest, ADroppedConnectionLeavesACachedTrackPlaying) {
   Access().pbPreviousTrack_Click();
   fake_engine::Raise(ts::kOnConnectionDropped, {});
   EXPECT_TRUE(Access().ConnectionDropped());
-  EXPECT_EQ(Main().wmp1->URL(), paths_[2]);
+  EXPECT_EQ(Main().Session().Player().URL(), paths_[2]);
   EXPECT_EQ(Label("lblMessage")->text(), "Loading previous track...");
   // Back to live, the message says why there is no sound yet.
   Access().pbLive_Click();
@@ -122,8 +122,8 @@ TEST_F(TrackNavigationTest, ChosenTrackPlaysAndAVanishedOneIsReported) {
   const QString time = CacheTimeOf(paths_[0]);
   const QDateTime when = QDateTime::fromString(time, "yyyy-MM-dd hh:mm:ss");
   Main().LoadCachedFile(when, "http://one.example", "Radio One", 127500, "Artist one", "Title one", paths_[0]);
-  EXPECT_EQ(Main().m_CurrentCacheTime, time);
-  EXPECT_EQ(Main().wmp1->URL(), paths_[0]);
+  EXPECT_EQ(Main().Session().CacheTime(), time);
+  EXPECT_EQ(Main().Session().Player().URL(), paths_[0]);
   EXPECT_EQ(Label("lblMessage")->text(), "Loading track selection...");
   EXPECT_EQ(Label("lblBitrate")->text(), QLocale().toString(127.5) + "K/sec");
   EXPECT_EQ(Access().ShownStation(), "Radio One");

@@ -165,8 +165,8 @@ TEST_F(CategoryMenuTest, FavouritesOfOneNameChooseTheirOwnBitrate) {
   EXPECT_EQ(sub.LitIndex(), 2);
 
   PressItem(sub, 2);
-  EXPECT_EQ(Main().g_strCurrentStationName, "Twin FM");
-  EXPECT_EQ(Main().g_lCurrentBitrate, 128);
+  EXPECT_EQ(Main().Session().StationName(), "Twin FM");
+  EXPECT_EQ(Main().Session().Bitrate(), 128);
   ASSERT_TRUE(PumpUntil([] { return Called("RequestStationURL"); }));
   EXPECT_EQ(LastStationRequest(), std::make_pair(std::string("Twin FM"), 128));
   EXPECT_TRUE(NoMenuVisible());
@@ -243,7 +243,7 @@ TEST_F(CategoryMenuTest, TheKeyboardMovesTheHotRowAndEnterChooses) {
   QTest::keyClick(&SubCategory(), Qt::Key_Down);
   QTest::keyClick(&SubCategory(), Qt::Key_Down);
   QTest::keyClick(&SubCategory(), Qt::Key_Return);
-  EXPECT_EQ(Main().g_lCurrentBitrate, 128);
+  EXPECT_EQ(Main().Session().Bitrate(), 128);
   ASSERT_TRUE(PumpUntil([] { return Called("RequestStationURL"); }));
   EXPECT_TRUE(NoMenuVisible());
 }
@@ -253,7 +253,7 @@ TEST_F(CategoryMenuTest, ActivatingAnotherWindowClosesTheMenusAndTheMainWindowEn
   Main().activateWindow();
   // The category menu closed the chain and raised AllClosed; the main window
   // then ends the menus.
-  ASSERT_TRUE(PumpUntil([&] { return !Main().m_frmMnuCategory && !Main().mnuCategory; }));
+  ASSERT_TRUE(PumpUntil([&] { return !Main().Menus().m_frmMnuCategory && !Main().Menus().mnuCategory; }));
   EXPECT_TRUE(Messages().isEmpty());
 }
 

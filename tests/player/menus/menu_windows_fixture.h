@@ -51,7 +51,7 @@ class MenuWindowsFixture : public MainWindowFixture {
   // Opens the category menu as the Station button does.
   void OpenMenus() {
     Click("pbStation");
-    ASSERT_TRUE(Main().m_frmMnuCategory);
+    ASSERT_TRUE(Main().Menus().m_frmMnuCategory);
     ASSERT_TRUE(WaitUntil([&] { return Category().isVisible(); }));
   }
   // Opens the sub-category menu of a category entry by a press on it.
@@ -67,13 +67,13 @@ class MenuWindowsFixture : public MainWindowFixture {
     ASSERT_TRUE(WaitUntil([&] { return Station().isVisible(); }));
   }
 
-  frmMnuCategory& Category() { return *Main().m_frmMnuCategory; }
-  frmMnuSubCategory& SubCategory() { return *Main().m_frmMnuSubCategory; }
-  frmMnuStation& Station() { return *Main().m_frmMnuStation; }
+  frmMnuCategory& Category() { return *Main().Menus().m_frmMnuCategory; }
+  frmMnuSubCategory& SubCategory() { return *Main().Menus().m_frmMnuSubCategory; }
+  frmMnuStation& Station() { return *Main().Menus().m_frmMnuStation; }
   bool NoMenuVisible() {
-    for (QWidget* form : {static_cast<QWidget*>(Main().m_frmMnuCategory.data()),
-                          static_cast<QWidget*>(Main().m_frmMnuSubCategory.data()),
-                          static_cast<QWidget*>(Main().m_frmMnuStation.data())}) {
+    for (QWidget* form : {static_cast<QWidget*>(Main().Menus().m_frmMnuCategory.data()),
+                          static_cast<QWidget*>(Main().Menus().m_frmMnuSubCategory.data()),
+                          static_cast<QWidget*>(Main().Menus().m_frmMnuStation.data())}) {
       if (form && form->isVisible()) return false;
     }
     return true;

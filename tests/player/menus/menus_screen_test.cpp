@@ -64,7 +64,7 @@ class MenusScreenTest : public MenuWindowsFixture {
     ASSERT_NE(station, nullptr);
     PointTo(*station, station->rect().center());
     ClickHere();
-    ASSERT_TRUE(WaitUntil([&] { return Main().m_frmMnuCategory && Category().isVisible(); }))
+    ASSERT_TRUE(WaitUntil([&] { return Main().Menus().m_frmMnuCategory && Category().isVisible(); }))
         << "the menus did not open " << when << "; messages: " << Messages().join(" | ").toStdString();
   }
   void RestOn(MenuItemWindow& menu, int entry) {
@@ -97,7 +97,7 @@ TEST_F(MenusScreenTest, TheUserFindsAStationThroughTheMenusAndTheSearch) {
   ClickHere();
   ASSERT_TRUE(PumpUntil([] { return Called("RequestStationURL"); }));
   EXPECT_EQ(LastStationRequest(), std::make_pair(std::string("Smooth Jazz"), 64));
-  EXPECT_TRUE(PumpUntil([&] { return !Main().m_frmMnuCategory; }));
+  EXPECT_TRUE(PumpUntil([&] { return !Main().Menus().m_frmMnuCategory; }));
 
   // Escape closes the menus one by one, the window manager's focus following.
   fake_engine::Clear();

@@ -26,7 +26,7 @@ class SearchDialogTest : public MenuWindowsFixture {
     MenuWindowsFixture::TearDown();
   }
   void Open() {
-    dialog_ = new frmSearch(Main(), &Main());
+    dialog_ = new frmSearch(Main().Menus(), &Main());
     dialog_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.data()));
   }
@@ -112,8 +112,8 @@ TEST_F(SearchDialogTest, EnterSearchesInTheTextBoxAndChoosesInTheList) {
   QTest::keyClick(List(), Qt::Key_Return);
   EXPECT_FALSE(dialog_->isVisible());
   EXPECT_EQ(dialog_->result(), QDialog::Accepted);
-  EXPECT_EQ(Main().g_strCurrentStationName, "Smooth Jazz");
-  EXPECT_EQ(Main().g_lCurrentBitrate, 64);
+  EXPECT_EQ(Main().Session().StationName(), "Smooth Jazz");
+  EXPECT_EQ(Main().Session().Bitrate(), 64);
   ASSERT_TRUE(PumpUntil([] { return Called("RequestStationURL"); }));
   EXPECT_EQ(LastStationRequest(), std::make_pair(std::string("Smooth Jazz"), 64));
 }
@@ -157,7 +157,7 @@ TEST_F(SearchDialogTest, TheSearchEntryOpensTheDialogAndItsChoiceStartsTheStatio
   ASSERT_TRUE(PumpUntil([&] { return driven && QApplication::activeModalWidget() == nullptr; }));
   ASSERT_TRUE(PumpUntil([] { return Called("RequestStationURL"); }));
   EXPECT_EQ(LastStationRequest(), std::make_pair(std::string("Night Jazz"), 24));
-  EXPECT_TRUE(PumpUntil([&] { return !Main().m_frmMnuCategory && !Main().mnuStation; }));
+  EXPECT_TRUE(PumpUntil([&] { return !Main().Menus().m_frmMnuCategory && !Main().Menus().mnuStation; }));
   EXPECT_TRUE(Messages().isEmpty());
 }
 

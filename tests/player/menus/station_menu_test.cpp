@@ -22,7 +22,7 @@ QStringList Column(frmMnuStation& menu, int column) {
 }
 
 TEST_F(StationMenuTest, HeaderClicksSortByNameOrByThePaddedBitrate) {
-  frmMnuStation menu(Main());
+  frmMnuStation menu(Main().Menus());
   menu.Reset();
   menu.AddItem("Beta", 128);
   menu.AddItem("alpha", 24);
@@ -65,7 +65,7 @@ TEST_F(StationMenuTest, BitratesArePaddedToThreeDigitsForSorting) {
   EXPECT_EQ(StationListModel::PaddedBitrate(24), "024");
   EXPECT_EQ(StationListModel::PaddedBitrate(128), "128");
   EXPECT_EQ(StationListModel::PaddedBitrate(1000), "1000");
-  frmMnuStation menu(Main());
+  frmMnuStation menu(Main().Menus());
   menu.AddItem("Wide", 1000);
   menu.AddItem("Top", 999);
   menu.lvStations_ColumnClick(2);
@@ -73,7 +73,7 @@ TEST_F(StationMenuTest, BitratesArePaddedToThreeDigitsForSorting) {
 }
 
 TEST_F(StationMenuTest, TheListFitsItsRowsUpToThreeQuartersOfTheScreen) {
-  frmMnuStation menu(Main());
+  frmMnuStation menu(Main().Menus());
   const QRect screen = menu.screen()->geometry();
   QTreeView* list = menu.List();
   menu.AddItem("One", 64);
@@ -131,8 +131,8 @@ TEST_F(StationMenuTest, OpensBesideTheSubGenreAndARowClickChoosesTheStation) {
   EXPECT_EQ(SubCategory().LitIndex(), 2);
 
   ClickAt(*list->viewport(), second);
-  EXPECT_EQ(Main().g_strCurrentStationName, "Smooth Jazz");
-  EXPECT_EQ(Main().g_lCurrentBitrate, 64);
+  EXPECT_EQ(Main().Session().StationName(), "Smooth Jazz");
+  EXPECT_EQ(Main().Session().Bitrate(), 64);
   ASSERT_TRUE(PumpUntil([] { return Called("RequestStationURL"); }));
   EXPECT_EQ(LastStationRequest(), std::make_pair(std::string("Smooth Jazz"), 64));
   EXPECT_TRUE(NoMenuVisible());

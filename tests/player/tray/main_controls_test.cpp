@@ -49,7 +49,7 @@ class MainControlsTest : public MainWindowFixture {
 
 TEST_F(MainControlsTest, VolumeButtonsKeepTheRangeStoreTheVolumeAndLightTheLevels) {
   ASSERT_TRUE(LoadMainWindow());
-  mediaplayer::MediaPlayer::Settings& player = Main().wmp1->settings();
+  mediaplayer::MediaPlayer::Settings& player = Main().Session().Player().settings();
   struct Case {
     const char* what;
     std::function<void()> act;
@@ -67,7 +67,7 @@ TEST_F(MainControlsTest, VolumeButtonsKeepTheRangeStoreTheVolumeAndLightTheLevel
   };
   for (const Case& c : cases) {
     c.act();
-    EXPECT_EQ(Main().g_Options->Volume(), c.stored) << c.what;
+    EXPECT_EQ(Main().Session().Store().Volume(), c.stored) << c.what;
     EXPECT_EQ(player.volume(), c.stored) << c.what;
     EXPECT_EQ(player.mute(), c.muted) << c.what;
     EXPECT_EQ(Button("pbMute")->Checked(), c.muted) << c.what;
@@ -78,7 +78,7 @@ TEST_F(MainControlsTest, VolumeButtonsKeepTheRangeStoreTheVolumeAndLightTheLevel
 
 TEST_F(MainControlsTest, PresetKeysPlayTheFavouriteWithThatPresetNumber) {
   ASSERT_TRUE(LoadMainWindow());
-  Main().g_Options->SetFavoriteList({"", "Station One", "Station Three", "Station Ninety-Nine"}, {0, 64, 128, 32},
+  Main().Session().Store().SetFavoriteList({"", "Station One", "Station Three", "Station Ninety-Nine"}, {0, 64, 128, 32},
                                     {0, 1, 3, 99});
   // X11 and Wayland give the evdev code + 8 as the scan code.
   constexpr quint32 kMainRow2 = 11, kMainRow3 = 12, kKeypad3 = 89;
@@ -98,13 +98,13 @@ TEST_F(MainControlsTest, PresetKeysPlayTheFavouriteWithThatPresetNumber) {
   };
   for (const Case& c : cases) {
     fake_engine::Clear();
-    Main().g_strCurrentStationName = "before";
+    Main().Session().ChooseStation("before", 0);
     QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0);
     QCoreApplication::sendEvent(&Main(), &press);
     const auto requests = Calls("RequestStationURL");
     if (!c.station) {
       EXPECT_TRUE(requests.empty()) << c.what;
-      EXPECT_EQ(Main().g_strCurrentStationName, "before") << c.what;
+      EXPECT_EQ(Main().Session().StationName(), "before") << c.what;
       continue;
     }
     ASSERT_EQ(requests.size(), 1u) << c.what;
@@ -127,7 +127,7 @@ TEST_F(MainControlsTest, CaptureWhileLiveAsksTheEngine) {
 TEST_F(MainControlsTest, CaptureOfACachedTrackCopiesItIntoItsStationAndArtistFolders) {
   ASSERT_TRUE(LoadMainWindow());
   const QString recordFolder = DataHome() + "/Recordings/";
-  Main().g_Options->SetRecordDirectory(recordFolder);
+  Main().Session().Store().SetRecordDirectory(recordFolder);
   struct Case {
     QString station;
     QString artist;
@@ -147,11 +147,11 @@ TEST_F(MainControlsTest, CaptureOfACachedTrackCopiesItIntoItsStationAndArtistFol
     file.write(QByteArray(1000 + number, 'x'));
     file.close();
     cacheTime = cacheTime.addSecs(10);
-    Main().g_Options->AddCachedFile(cacheTime, cached, c.artist, "Song", "Jazz", c.station, "", 180, 128000,
-                                    1000 + number);
+    Main().Session().Store().AddCachedFile(cacheTime, cached, c.artist, "Song", "Jazz", c.station, "", 180, 128000,
+                                           1000 + number);
     RecordSet rows;
-    Main().g_Options->GetCachedFileList(rows);  // newest first: this track
-    Main().m_CurrentCacheTime = rows.At(1, kCachedCacheTime).toString();
+    Main().Session().Store().GetCachedFileList(rows);  // newest first: this track
+    Main().Session().SelectCachedTrack(rows.At(1, kCachedCacheTime).toString());
     ClearMessages();
 
     Click("pbCapture");
@@ -170,8 +170,8 @@ TEST_F(MainControlsTest, StationButtonOnAnEmptyCatalogNamesTheHelpAddressAndOpen
   Click("pbStation");
   EXPECT_EQ(Messages(), QStringList{"No stations are currently available.  If you continue to receive this error, "
                                     "please contact customer support at help@tolvarine.example"});
-  EXPECT_TRUE(Main().mnuCategory.isNull());
-  EXPECT_TRUE(Main().m_frmMnuCategory.isNull());
+  EXPECT_TRUE(Main().Menus().mnuCategory.isNull());
+  EXPECT_TRUE(Main().Menus().m_frmMnuCategory.isNull());
 }
 
 TEST_F(MainControlsTest, StationButtonOpensTheCategoryMenuBelowItAndBuildsItAnew) {
@@ -181,12 +181,12 @@ TEST_F(MainControlsTest, StationButtonOpensTheCategoryMenuBelowItAndBuildsItAnew
     catalog.ConnectSQLite(classOptions::DatabasePath());
     catalog.ExecSQL("INSERT INTO Genres (GenreName) VALUES ('Rock'), ('Jazz')");
   }
-  Main().g_Options->SetFavoriteList({"", "Station One"}, {0, 64}, {0, 1});
+  Main().Session().Store().SetFavoriteList({"", "Station One"}, {0, 64}, {0, 1});
   Main().move(50, 50);  // room below the button for the menu
   Click("pbStation");
-  QPointer<frmMnuCategory> first = Main().m_frmMnuCategory;
+  QPointer<frmMnuCategory> first = Main().Menus().m_frmMnuCategory;
   ASSERT_TRUE(first);
-  ASSERT_TRUE(Main().mnuCategory && Main().mnuSubCategory && Main().mnuStation);
+  ASSERT_TRUE(Main().Menus().mnuCategory && Main().Menus().mnuSubCategory && Main().Menus().mnuStation);
   EXPECT_TRUE(first->isVisible());
   QStringList items;
   for (qint32 i = 1; i <= first->ItemCount(); ++i) items << first->ItemCaption(i).trimmed();
@@ -198,10 +198,10 @@ TEST_F(MainControlsTest, StationButtonOpensTheCategoryMenuBelowItAndBuildsItAnew
   // Opening again ends the first menus before it builds new ones.
   Click("pbStation");
   EXPECT_TRUE(PumpUntil([&] { return first.isNull(); }));
-  ASSERT_TRUE(Main().m_frmMnuCategory);
-  EXPECT_TRUE(Main().m_frmMnuCategory->isVisible());
+  ASSERT_TRUE(Main().Menus().m_frmMnuCategory);
+  EXPECT_TRUE(Main().Menus().m_frmMnuCategory->isVisible());
   Main().mnuCategory_AllClosed();
-  EXPECT_TRUE(Main().mnuCategory.isNull() && Main().m_frmMnuCategory.isNull());
+  EXPECT_TRUE(Main().Menus().mnuCategory.isNull() && Main().Menus().m_frmMnuCategory.isNull());
   EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
 }
 

@@ -1,0 +1,17 @@
+// The player's one logging category: failures the user is not shown (a step
+// of the shut-down that could not run, a menu's own event handling that
+// failed, an engine answer dropped because the user moved on) are written
+// here instead of vanishing.
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace player {
+
+Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
+
+// Writes the failure being handled (inside a catch block) with what was under
+// way when it happened.
+void LogCurrentFailure(const char* whatWasUnderWay);
+
+}  // namespace player

@@ -1,0 +1,175 @@
+// StationSession: the player's state in one station session, apart from any
+// window. It holds the engine control, the media player and the store; the
+// station chosen (name, bitrate and the live station's web page); what plays
+// (the play mode and the cache time of a cached track); and the busy state
+// that keeps a close from cutting into a start or a stop.
+//
+// Every way of choosing a station goes through ChooseStation, which numbers
+// the choice: the engine answers a station request long after it was made,
+// and an answer that belongs to an earlier choice (the user has moved on) is
+// dropped instead of starting the wrong station. Every choice of the user also
+// drops a return to the relay still waiting after a media player error.
+//
+// The main window keeps the Parts' handlers and shows what the session
+// announces; the menus, the dialogs and the notification-area icon are handed
+// the session (or a narrow interface over it), never the main window.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class classOptions;
+
+namespace mediaplayer {
+class MediaPlayer;
+}
+
+namespace player {
+
+class EngineControl;
+
+// What the player plays.
+enum class PlayMode {
+  Off,     // nothing plays or is being tuned: power off, no station yet, or the station is offline
+  Tuning,  // a station change or a reconnect is under way
+  Live,    // the live broadcast is selected
+  Cached,  // a cached track is selected
+};
+
+class StationSession : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit StationSession(QObject* parent = nullptr);
+  ~StationSession() override;
+  StationSession(const StationSession&) = delete;
+  StationSession& operator=(const StationSession&) = delete;
+
+  // ---- The engine control, the media player and the store ----
+  // Creates the engine control; throws EngineLoadError when it cannot.
+  EngineControl& LoadEngine();
+  // Releases the engine control, which stops its stream and joins its threads;
+  // events still on their way are dropped.
+  void ReleaseEngine();
+  // The engine control; a failure when there is none.
+  EngineControl& Engine() const;
+  mediaplayer::MediaPlayer& Player() const { return *player_; }
+  // Opens the per-user database (its folder must exist) and writes the defaults.
+  void OpenStore();
+  void CloseStore();
+  bool HasStore() const { return store_ != nullptr; }
+  // The store; a failure when it is not open.
+  classOptions& Store() const;
+
+  // ---- The station chosen ----
+  const QString& StationName() const { return stationName_; }
+  qint32 Bitrate() const { return bitrate_; }  // kbit/s
+  // The web page of the live station, kept with every cached track.
+  const QString& StationWebPage() const { return stationWebPage_; }
+  void SetStationWebPage(const QString& webPage) { stationWebPage_ = webPage; }
+  // The one way a station is chosen (station menus, favourites, recent
+  // stations, search, preset keys, power-on): it becomes the chosen station
+  // under a new choice number. The caller then has it tuned in.
+  void ChooseStation(const QString& name, qint32 bitrate);
+  // No station is chosen any more (power off): answers still on their way
+  // belong to an earlier choice.
+  void ForgetStation();
+  // The number of the current choice; it grows with every choice.
+  quint64 Choice() const { return choice_; }
+  // Asks the main window to tune in the chosen station now (a choice made
+  // without the station menus open, such as from the search dialog).
+  void RequestTuning() { emit TuningRequested(); }
+
+  // ---- Which answers of the engine belong to the current choice ----
+  // The station of the current choice was asked of the directory.
+  void StationRequested();
+  // A station address arrived: true when it answers the current choice's
+  // request, which it ends; false when it belongs to an earlier choice.
+  bool TakeStationAddress();
+  // "Station offline" arrived: true when it answers the current choice's
+  // request (which it ends) or comes from the current choice's stream.
+  bool TakeStationOffline();
+  // An event of the stream (new station, new title, dropped connection)
+  // comes from the stream started for the current choice.
+  bool FromCurrentStream() const;
+  // The engine stream was started for the current choice, or stopped.
+  void StreamStarted();
+  void StreamStopped();
+  bool StreamRunning() const { return streamChoice_ != 0; }
+
+  // ---- What plays ----
+  PlayMode Mode() const { return mode_; }
+  void SetMode(PlayMode mode);
+  // CacheTime of the cached track selected; empty while the live broadcast is.
+  const QString& CacheTime() const { return cacheTime_; }
+  // The user selected a cached track (mode Cached) or the live broadcast
+  // (mode Live); either drops a waiting return to the relay.
+  void SelectCachedTrack(const QString& cacheTime);
+  void SelectLive();
+  // No cached track is selected (a station change); the mode stays.
+  void ForgetCachedTrack();
+
+  // ---- Settings ----
+  // Hands the stored settings to the engine control (see engine_settings.h);
+  // station start gives the record switch, the options dialog's OK does not.
+  void HandSettingsToEngine(std::optional<bool> recordEnabled = std::nullopt);
+
+  // ---- Back to the relay after a media player error ----
+  // True when the media player may go back to the relay now: only while the
+  // engine streams, and at most once a second. Within the second a return is
+  // scheduled instead (ReturnToRelayDue), which any choice of the user drops.
+  bool MayReturnToRelayNow();
+  bool ReturnToRelayPending() const { return returnTimer_.isActive(); }
+
+  // ---- Busy state and the life of the window ----
+  // False while a start or a stop of the player is under way.
+  bool CanExit() const { return canExit_; }
+  void SetCanExit(bool canExit);
+  // The main window has begun to unload.
+  bool Unloading() const { return unloading_; }
+  void BeginUnload();
+  // The notification-area icon asks for the main window, or for the end of the program.
+  void RequestShowWindow();
+  void RequestExit();
+
+ signals:
+  void TuningRequested();
+  void PlayModeChanged(player::PlayMode mode);
+  void CanExitChanged(bool canExit);
+  void UnloadStarted();
+  void ShowWindowRequested();
+  void ExitRequested();
+  // A scheduled return to the relay is due.
+  void ReturnToRelayDue();
+
+ private:
+  void DropWaitingReturn() { returnTimer_.stop(); }
+
+  EngineControl* engine_ = nullptr;
+  mediaplayer::MediaPlayer* player_ = nullptr;
+  std::unique_ptr<classOptions> store_;
+
+  QString stationName_;
+  qint32 bitrate_ = 0;
+  QString stationWebPage_;
+  // The current choice, and the choices whose station request is waiting for
+  // its answer and whose stream runs (0: none).
+  quint64 choice_ = 0;
+  quint64 requestChoice_ = 0;
+  quint64 streamChoice_ = 0;
+
+  PlayMode mode_ = PlayMode::Off;
+  QString cacheTime_;
+
+  qint64 lastReturnMs_ = -1;
+  QTimer returnTimer_;
+
+  bool canExit_ = false;
+  bool unloading_ = false;
+};
+
+}  // namespace player

@@ -1,0 +1,233 @@
+// Races of one station session against the recording engine and the real
+// media player (a real MP3 played in real time by a fake audio sink): an
+// answer for a station the user has left, a delayed return to the relay
+// after the user picked a track, a station change while a cached track
+// plays, a preset key with the power off, and the notification icon's Show
+// while the window unloads.
+#include "tests/player/support/main_window_fixture.h"
+
+#include "engine/application/application_interface.h"
+#include "player/controls/image_button.h"
+#include "player/tray/frmSysTray.h"
+#include "platform/mediaplayer/media_player.h"
+#include "store/options/class_options.h"
+#include "tests/e2e/support/fast_station.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+
+#include <cstdlib>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace player {
+namespace {
+
+namespace ts = tolvarine_stream;
+using Names = std::vector<std::string>;
+
+constexpr char kRelay[] = "http://127.0.0.1:16025";
+constexpr int kMainRow1 = 10;  // the scan code of the main row's 1
+
+class SessionRacesTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    // Real-time playback, so that a cached track plays for as long as it lasts.
+    const char* sink = std::getenv("TOLVARINE_AUDIO_SINK");
+    ownSink_ = sink ? std::optional<std::string>(sink) : std::nullopt;
+    setenv("TOLVARINE_AUDIO_SINK", "fakesink sync=true", 1);
+    MainWindowFixture::SetUp();
+  }
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    if (ownSink_) {
+      setenv("TOLVARINE_AUDIO_SINK", ownSink_->c_str(), 1);
+    } else {
+      unsetenv("TOLVARINE_AUDIO_SINK");
+    }
+  }
+
+  // Powered on with the recent station "Station A", whose answer has not come yet.
+  void LoadTuningStationA() {
+    OpenStore()->AppendToRecentList("Station A", 96);
+    ASSERT_TRUE(LoadMainWindow());
+    ASSERT_EQ(LastRequest(), "Station A");
+    fake_engine::Clear();
+  }
+  // Station A found and streaming (not yet announced, so the media player
+  // has no relay to try), with two cached tracks of real audio (older first).
+  void PlayStationAWithTwoCachedTracks() {
+    LoadTuningStationA();
+    QObject::connect(&Main().Session().Player(), &mediaplayer::MediaPlayer::PlayStateChange, &Main(),
+                     [this](int state) { playState_ = state; });
+    fake_engine::Raise(ts::kOnHaveStationURL, {std::string("http://127.0.0.1:8000/a")});
+    const std::string mp3 = e2e::ToneMp3(DataHome().toStdString(), 440, 20);
+    ASSERT_FALSE(mp3.empty());
+    for (const char* name : {"older", "newer"}) {
+      const QString path = DataHome() + "/" + name + ".mp3";
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(mp3.data(), static_cast<qint64>(mp3.size()));
+      file.close();
+      paths_ << path;
+      fake_engine::Raise(ts::kOnFileCached, {path.toStdString(), std::string("Artist"), std::string(name),
+                                             std::string("Jazz"), std::string("Station A"), 20, 128000, 4096});
+      Pump(1100);  // cache times a second apart
+    }
+    fake_engine::Clear();
+  }
+  static std::string LastRequest() {
+    std::string station;
+    for (const fake_engine::Entry& entry : fake_engine::Log()) {
+      if (entry.name == "RequestStationURL") station = std::get<std::string>(entry.arguments.at(0));
+    }
+    return station;
+  }
+  static int Count(const std::string& name) {
+    int count = 0;
+    for (const std::string& call : fake_engine::CallNames()) count += call == name;
+    return count;
+  }
+  void PressPreset(int digitKey, int scanCode) {
+    QKeyEvent press(QEvent::KeyPress, digitKey, Qt::ControlModifier, scanCode, 0, 0);
+    QCoreApplication::sendEvent(&Main(), &press);
+  }
+
+  QStringList paths_;
+  int playState_ = 0;  // the media player's last reported state
+  std::optional<std::string> ownSink_;
+};
+
+TEST_F(SessionRacesTest, AnswersForAStationTheUserHasLeftStartNothing) {
+  LoadTuningStationA();
+  // Station B is chosen; A's answers arrive while B's stop lets messages run,
+  // and again after B's own answer.
+  fake_engine::SetCallHook([](const fake_engine::Entry& call) {
+    if (call.name != "StopStream") return;
+    fake_engine::Raise(ts::kOnHaveStationURL, {std::string("http://127.0.0.1:8000/a")});
+    fake_engine::Raise(ts::kOnStationOffline, {});
+  });
+  Main().Session().ChooseStation("Station B", 128);
+  Main().mnuStation_MenuItemSelected();
+  fake_engine::SetCallHook(nullptr);
+  EXPECT_EQ(Count("StartStream"), 0);
+  EXPECT_EQ(LastRequest(), "Station B");
+  EXPECT_EQ(Label("lblMessage")->text(), "Station B");
+  EXPECT_TRUE(Label("lblTuning")->isVisible());
+
+  fake_engine::Raise(ts::kOnHaveStationURL, {std::string("http://127.0.0.1:8000/b")});
+  fake_engine::Raise(ts::kOnHaveStationURL, {std::string("http://127.0.0.1:8000/a")});
+  std::vector<std::string> started;
+  for (const fake_engine::Entry& entry : fake_engine::Log()) {
+    if (entry.name == "StartStream") started.push_back(std::get<std::string>(entry.arguments.at(0)));
+  }
+  EXPECT_EQ(started, std::vector<std::string>{"http://127.0.0.1:8000/b"});
+  EXPECT_NE(Label("lblMessage")->text(),
+            "The requested station is currently offline.  Please choose another station.");
+
+  fake_engine::Raise(ts::kOnNewStation, {std::string("id"), std::string("http://b.example"), 128, 16025});
+  QStringList names{QString()};
+  QList<qint32> bitrates{0};
+  Main().Session().Store().GetRecentList(names, bitrates);
+  ASSERT_GE(names.size(), 2);
+  EXPECT_EQ(names[1], "Station B");
+  EXPECT_EQ(Main().Session().StationWebPage(), "http://b.example");
+}
+
+TEST_F(SessionRacesTest, ATrackPickedWithinTheReturnPauseKeepsPlaying) {
+  PlayStationAWithTwoCachedTracks();
+  // The newer track cannot be decoded: its error sends the player back to
+  // the relay at once, and its media error asks again, within the pause.
+  QFile broken(paths_[1]);
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  broken.write(QByteArray(8192, 'x'));
+  broken.close();
+  Access().pbPreviousTrack_Click();
+  ASSERT_TRUE(PumpUntil([this] { return Main().Session().ReturnToRelayPending(); }, 5000));
+  EXPECT_EQ(Main().Session().Player().URL(), kRelay);
+
+  // The user picks the older track before the pause is over.
+  Access().pbPreviousTrack_Click();
+  ASSERT_EQ(Main().Session().Player().URL(), paths_[0]);
+  EXPECT_FALSE(Main().Session().ReturnToRelayPending());
+  Pump(1500);
+  EXPECT_EQ(Main().Session().Player().URL(), paths_[0]);
+  EXPECT_EQ(Label("lblLive")->text(), "Cached");
+  EXPECT_EQ(playState_, mediaplayer::kPlayStatePlaying);
+}
+
+TEST_F(SessionRacesTest, AStationChangeDuringCachedPlayNeverAdvancesTheCachedTracks) {
+  PlayStationAWithTwoCachedTracks();
+  Access().pbPreviousTrack_Click();
+  Access().pbPreviousTrack_Click();
+  ASSERT_EQ(Main().Session().Player().URL(), paths_[0]);
+  ASSERT_TRUE(PumpUntil(
+      [this] { return playState_ == mediaplayer::kPlayStatePlaying; }, 5000));
+
+  // A finisher keeps the engine's stop waiting for a while.
+  QStringList shownDuringStop;
+  fake_engine::SetCallHook([&](const fake_engine::Entry& call) {
+    if (call.name != "StopStream") return;
+    Pump(400);
+    shownDuringStop << Main().Session().Player().URL() << Label("lblMessage")->text();
+  });
+  Main().Session().ChooseStation("Station B", 128);
+  Main().mnuStation_MenuItemSelected();
+  fake_engine::SetCallHook(nullptr);
+  Pump(300);
+
+  EXPECT_EQ(shownDuringStop, (QStringList{paths_[0], "Station B"}));
+  EXPECT_EQ(Main().Session().Player().URL(), paths_[0]);
+  EXPECT_NE(playState_, mediaplayer::kPlayStatePlaying);
+  EXPECT_TRUE(Main().Session().CacheTime().isEmpty());
+  EXPECT_EQ(Label("lblMessage")->text(), "Station B");
+  EXPECT_EQ(LastRequest(), "Station B");
+}
+
+TEST_F(SessionRacesTest, PresetKeysDoNothingWithThePowerOff) {
+  {
+    auto store = OpenStore();
+    store->SetFavoriteList({"", "Station One"}, {0, 128}, {0, 1});
+    store->AppendToRecentList("Station A", 96);
+  }
+  ASSERT_TRUE(LoadMainWindow());
+  Click("pbPower");
+  ASSERT_FALSE(Button("pbPower")->Checked());
+  fake_engine::Clear();
+
+  PressPreset(Qt::Key_1, kMainRow1);
+  EXPECT_EQ(fake_engine::CallNames(), Names{});
+  EXPECT_FALSE(Label("lblTuning")->isVisible());
+  EXPECT_TRUE(Label("lblMessage")->text().isEmpty());
+  EXPECT_FALSE(Button("pbPower")->Checked());
+
+  // Powered on again, the same key tunes in its station.
+  Click("pbPower");
+  fake_engine::Clear();
+  PressPreset(Qt::Key_1, kMainRow1);
+  EXPECT_EQ(LastRequest(), "Station One");
+}
+
+TEST_F(SessionRacesTest, TheIconsShowDoesNothingOnceTheWindowUnloads) {
+  LoadTuningStationA();
+  QPointer<frmSysTray> tray = Main().SysTray;
+  bool visibleAfterShow = true;
+  bool iconShownDuringUnload = true;
+  fake_engine::SetCallHook([&](const fake_engine::Entry& call) {
+    if (call.name != "StopStream" || !MainAlive() || !tray) return;
+    iconShownDuringUnload = tray->IconShown();
+    tray->menuShow_Click();
+    Pump(20);
+    visibleAfterShow = MainAlive() && Main().isVisible();
+  });
+  Main().close();
+  ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); }));
+  fake_engine::SetCallHook(nullptr);
+  EXPECT_FALSE(iconShownDuringUnload);
+  EXPECT_FALSE(visibleAfterShow);
+}
+
+}  // namespace
+}  // namespace player
