@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,35 @@ std::string OwnExecutable();
 // hold a '|'.
 void PrintRatios(const std::string& measure, const std::string& reference, std::vector<double> ratios,
                  double goalAtMost);
+
+// Reports a result that is shown for information and held to no goal (a
+// figure that required behaviour fixes, say): the same two lines as
+// PrintRatios, with `why` in place of the goal in the line to read and "-"
+// as the goal of the summary line, which scripts/bench.sh shows as
+// information rather than as met or not.
+void PrintInformation(const std::string& measure, const std::string& reference, std::vector<double> ratios,
+                      const std::string& why);
+
+// One pair of runs, ours and the reference's; a value below 0 marks a run that failed.
+struct Pair {
+  double ours = -1;
+  double reference = -1;
+};
+
+// Runs `count` pairs of the two measurements in turn, ours first in the
+// even-numbered pairs and the reference first in the odd ones, so that
+// neither side always runs in the other's wake. Stops after a pair with a
+// failed run (that pair is the last one returned).
+std::vector<Pair> AlternatedPairs(int count, const std::function<double()>& ours,
+                                  const std::function<double()>& reference);
+
+// ours / reference of each pair in which both runs succeeded.
+std::vector<double> Ratios(const std::vector<Pair>& pairs);
+
+// True when a run of the pairs failed.
+bool AnyFailed(const std::vector<Pair>& pairs);
+
+// The median (the upper one of an even count) of values; 0 when there are none.
+double Median(std::vector<double> values);
 
 }  // namespace bench

@@ -1,15 +1,21 @@
 // The catalog update import (survey, read, one transaction) of catalogs of
-// 20,000 and 200,000 stations in about 300 genres, against the sqlite3 command
-// line loading the same rows from a prepared SQL script in one transaction, in
-// the same run and in alternating order. Each side runs as a process of its
-// own on its own copy of the database, which already holds a catalog of the
-// same size; the import's process also reports its peak memory.
+// 20,000 and 200,000 stations in about 300 genres, against the SQLite C
+// library loading the same rows from an SQL script in one transaction (the
+// script read, each statement prepared, stepped and finalized), in alternated
+// pairs of the same run. Each side runs in a process of its own, this program
+// again, on its own copy of the database, which already holds a catalog of the
+// same size; each times its work by wall clock from the open database to the
+// end of the transaction, and the import's process also reports its peak
+// memory.
 //
 //   bench_catalog_import              the comparison
 //   bench_catalog_import --import FILE DATABASE
 //                                     one import; prints "<ms> <peak KiB>"
+//   bench_catalog_import --load SCRIPT DATABASE
+//                                     one load by the library; prints "<ms> <peak KiB>"
 #include "bench/bench_measure.h"
 #include "bench/bench_store_home.h"
+#include "bench/store_sqlite_reference.h"
 #include "store/catalog_import/catalog_import.h"
 #include "store/database/db_link.h"
 #include "store/options/class_options.h"
@@ -49,19 +55,35 @@ qint64 PeakMemoryKiB() {
   return -1;
 }
 
+// What a child run hands back: its elapsed time and its peak memory.
+void PrintChildRun(Clock::time_point start) {
+  std::printf("%.3f %lld\n", Milliseconds(Clock::now() - start), static_cast<long long>(PeakMemoryKiB()));
+}
+
 int RunOneImport(const QString& file, const QString& database) {
   try {
     auto db = std::make_shared<DBLink>();
     db->ConnectSQLite(database);
     const auto start = Clock::now();
     catalog_import::ImportCatalogUpdate(file, db);
-    const double elapsed = Milliseconds(Clock::now() - start);
-    std::printf("%.3f %lld\n", elapsed, static_cast<long long>(PeakMemoryKiB()));
+    PrintChildRun(start);
     return 0;
   } catch (const StoreError& error) {
     std::fprintf(stderr, "import failed: %s\n", error.what());
     return 1;
   }
+}
+
+int RunOneLoad(const QString& script, const QString& database) {
+  bench::PlainSqlite library(database.toStdString());
+  const auto start = Clock::now();
+  QFile file(script);
+  if (library.Failed() || !file.open(QIODevice::ReadOnly) || !library.RunScript(file.readAll().toStdString())) {
+    std::fprintf(stderr, "load failed: %s\n", library.Error().c_str());
+    return 1;
+  }
+  PrintChildRun(start);
+  return 0;
 }
 
 QString GenreName(int g) { return QString("Genre %1").arg(g, 3, 10, QChar('0')); }
@@ -120,10 +142,11 @@ bool WriteCatalog(int stations, const QString& updateFile, const QString& script
   return u.status() == QTextStream::Ok && s.status() == QTextStream::Ok;
 }
 
-// One import in its own process: elapsed ms and peak KiB, or {-1, -1}.
-std::pair<double, qint64> TimeImport(const QString& program, const QString& file, const QString& database) {
+// One run of this program with `arguments` ("--import" or "--load"): the
+// elapsed ms and peak KiB it reports, or {-1, -1}.
+std::pair<double, qint64> TimeChild(const QString& program, const QStringList& arguments) {
   QProcess child;
-  child.start(program, {"--import", file, database});
+  child.start(program, arguments);
   if (!child.waitForFinished(-1) || child.exitCode() != 0) {
     std::fprintf(stderr, "%s", child.readAllStandardError().constData());
     return {-1, -1};
@@ -132,26 +155,9 @@ std::pair<double, qint64> TimeImport(const QString& program, const QString& file
   return {values.value(0).toDouble(), values.value(1).toLongLong()};
 }
 
-// The command line running the script; its start-up (an empty script) is taken off.
-double TimeCommandLine(const QString& database, const QString& script, const QString& emptyScript) {
-  auto run = [&](const QString& input) {
-    QProcess sqlite;
-    sqlite.setStandardInputFile(input);
-    sqlite.setStandardOutputFile(QProcess::nullDevice());
-    const auto start = Clock::now();
-    sqlite.start("sqlite3", {"-batch", "-bail", database});
-    if (!sqlite.waitForFinished(-1) || sqlite.exitCode() != 0) return -1.0;
-    return Milliseconds(Clock::now() - start);
-  };
-  const double full = run(script);
-  const double empty = run(emptyScript);
-  return full < 0 || empty < 0 ? -1.0 : std::max(full - empty, 1e-3);
-}
-
-bool CompareCatalog(const QString& program, const QString& folder, int stations, int rounds) {
-  const QString update = folder + "/catalog.txt", script = folder + "/catalog.sql", empty = folder + "/empty.sql";
+bool CompareCatalog(const QString& program, const QString& folder, int stations, int pairs) {
+  const QString update = folder + "/catalog.txt", script = folder + "/catalog.sql";
   const QString ours = folder + "/import.db", reference = folder + "/reference.db";
-  QFile(empty).open(QIODevice::WriteOnly);
   if (!WriteCatalog(stations, update, script)) return false;
   QFile::remove(ours);
   QFile::remove(reference);
@@ -159,37 +165,28 @@ bool CompareCatalog(const QString& program, const QString& folder, int stations,
     return false;
   // Both copies start with a catalog of the same size; the import deletes the file it read.
   const QString copy = folder + "/menuupdate.txt";
+  qint64 peak = 0;
   auto importOnce = [&] {
     QFile::remove(copy);
     QFile::copy(update, copy);
-    return TimeImport(program, copy, ours);
+    const auto [ms, kib] = TimeChild(program, {"--import", copy, ours});
+    peak = std::max(peak, kib);
+    return ms;
   };
-  if (importOnce().first < 0 || TimeCommandLine(reference, script, empty) < 0) return false;
+  auto loadOnce = [&] { return TimeChild(program, {"--load", script, reference}).first; };
+  if (importOnce() < 0 || loadOnce() < 0) return false;
 
-  std::vector<double> ratios;
-  double oursBest = 1e300, referenceBest = 1e300;
-  qint64 peak = 0;
-  for (int round = 0; round < rounds; ++round) {
-    double mine, theirs;
-    if (round % 2 == 0) {
-      const auto [ms, kib] = importOnce();
-      mine = ms, peak = std::max(peak, kib);
-      theirs = TimeCommandLine(reference, script, empty);
-    } else {
-      theirs = TimeCommandLine(reference, script, empty);
-      const auto [ms, kib] = importOnce();
-      mine = ms, peak = std::max(peak, kib);
-    }
-    if (mine < 0 || theirs < 0) return false;
-    ratios.push_back(mine / theirs);
-    oursBest = std::min(oursBest, mine);
-    referenceBest = std::min(referenceBest, theirs);
-  }
-  std::printf("%d stations (%lld bytes): import best %.0f ms, sqlite3 best %.0f ms; import peak memory %.1f MB\n",
-              stations, static_cast<long long>(QFile(update).size()), oursBest, referenceBest, peak / 1024.0);
+  const std::vector<bench::Pair> runs = bench::AlternatedPairs(pairs, importOnce, loadOnce);
+  if (bench::AnyFailed(runs)) return false;
+  std::vector<double> mine, theirs;
+  for (const bench::Pair& pair : runs) mine.push_back(pair.ours), theirs.push_back(pair.reference);
+  std::printf("%d stations (%lld bytes): import median %.0f ms, SQLite library median %.0f ms; import peak memory "
+              "%.1f MB\n",
+              stations, static_cast<long long>(QFile(update).size()), bench::Median(mine), bench::Median(theirs),
+              peak / 1024.0);
   const std::string catalog = QLocale(QLocale::English).toString(stations).toStdString() + " stations";
-  bench::PrintRatios("catalog import time, " + catalog, "sqlite3 command line loading the same rows", ratios,
-                     kTimeGoal);
+  bench::PrintRatios("catalog import time, " + catalog, "SQLite C library loading the same rows, one INSERT each",
+                     bench::Ratios(runs), kTimeGoal);
   if (stations >= 200000) {
     bench::PrintRatios("catalog import peak memory, " + catalog, "a fixed limit of 64 MB",
                        {static_cast<double>(peak) / kMemoryLimitKiB}, kMemoryGoal);
@@ -202,6 +199,8 @@ bool CompareCatalog(const QString& program, const QString& folder, int stations,
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--import") == 0)
     return RunOneImport(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+  if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
+    return RunOneLoad(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
 
   QTemporaryDir folder;
   if (!folder.isValid()) return 1;
@@ -214,8 +213,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QString program = QFileInfo("/proc/self/exe").symLinkTarget();
-  for (const auto& [stations, rounds] : {std::pair{20000, 7}, std::pair{200000, 5}}) {
-    if (!CompareCatalog(program, folder.path(), stations, rounds)) {
+  for (const auto& [stations, pairs] : {std::pair{20000, 7}, std::pair{200000, 5}}) {
+    if (!CompareCatalog(program, folder.path(), stations, pairs)) {
       std::fprintf(stderr, "the run with %d stations failed\n", stations);
       return 1;
     }

@@ -1,13 +1,17 @@
-// The window work of the station menus, measured against the store calls
-// that feed it, on the same catalog in the same run:
-//   - opening the station menu of a sub-genre with 5,000 stations (the store
-//     reads the stations; the menus fill, sort, size and show the list),
+// The station menus against a plain Qt list view showing the same rows, on
+// the same catalog in the same run, each side timed by wall clock as a whole
+// operation (the store call that reads the rows included) in alternated pairs:
+//   - the station menu of a sub-genre with 5,000 stations, opened by a press on
+//     the sub-genre (the store reads the stations; the menu fills, sorts,
+//     sizes and shows its list), against a plain list as big as the menu's
+//     opened anew with the same store call's rows;
 //   - the search dialog's result for a text that matches 20,000 of 200,000
-//     stations (the store searches; the dialog fills and shows the rows).
-// Prints min/median/max of (whole operation - store call) / store call; the
-// goal is at most 1.5.
+//     stations, after a click on its Search button (a store of its own
+//     searches; the dialog fills and shows the rows), against a plain list as
+//     big as the dialog's filled with the same search's rows.
 #include "bench/bench_measure.h"
 #include "bench/bench_store_home.h"
+#include "bench/menus_plain_list.h"
 #include "player/dialogs/frmSearch.h"
 #include "player/main_window/frmMain.h"
 #include "player/menus/class_menu.h"
@@ -16,6 +20,7 @@
 #include "player/menus/frmMnuSubCategory.h"
 #include "player/menus/station_list_model.h"
 #include "store/database/db_link.h"
+#include "store/database/value_conversion.h"
 #include "store/options/class_options.h"
 
 #include <QApplication>
@@ -23,8 +28,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -35,10 +40,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 11;
+constexpr int kPairs = 11;
 constexpr int kMenuStations = 5000;
 constexpr int kAllStations = 200000;
 constexpr int kMatchingStations = 20000;
+// The menus' own work (sorting, sizing, width estimates, the hot row) adds at
+// most half as much again to what a plain list costs.
 constexpr double kGoal = 1.5;
 
 double Milliseconds(const std::function<void()>& work) {
@@ -47,14 +54,35 @@ double Milliseconds(const std::function<void()>& work) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void Report(const std::string& what, const std::vector<double>& ratios, double storeMs, double wholeMs) {
-  std::printf("%s: store %.1f ms, whole %.1f ms (medians)\n", what.c_str(), storeMs, wholeMs);
-  bench::PrintRatios(what + ", window work", "the store call that feeds it", ratios, kGoal);
+// `repeats` runs of an operation that gives its ms, or -1 when it went wrong:
+// their mean, or -1.
+double MeanOf(int repeats, const std::function<double()>& operation) {
+  double total = 0;
+  for (int i = 0; i < repeats; ++i) {
+    const double ms = operation();
+    if (ms < 0) return -1;
+    total += ms;
+  }
+  return total / repeats;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+// Alternated pairs of the two operations, each side's run the mean of
+// `repeats` operations (so that a short operation is not all noise), the
+// medians, and the result's lines; false when an operation went wrong.
+// `storeMs` gathers the times of the plain list's store calls.
+bool Compare(const std::string& what, const std::string& reference, const std::vector<double>& storeMs, int repeats,
+             const std::function<double()>& ours, const std::function<double()>& plain) {
+  ours();  // both once, so that neither pays for first use
+  plain();
+  const std::vector<bench::Pair> pairs = bench::AlternatedPairs(
+      kPairs, [&] { return MeanOf(repeats, ours); }, [&] { return MeanOf(repeats, plain); });
+  if (bench::AnyFailed(pairs)) return false;
+  std::vector<double> mine, theirs;
+  for (const bench::Pair& pair : pairs) mine.push_back(pair.ours), theirs.push_back(pair.reference);
+  std::printf("%s: ours %.1f ms, plain list %.1f ms, of which the store call %.1f ms (medians)\n", what.c_str(),
+              bench::Median(mine), bench::Median(theirs), bench::Median(storeMs));
+  bench::PrintRatios(what + ", whole operation", reference, bench::Ratios(pairs), kGoal);
+  return true;
 }
 
 // Genre "Big" with the sub-genre "Many" (5,000 stations) and the genre
@@ -123,27 +151,36 @@ int main(int argc, char** argv) {
     menus.mnuSubCategory->Show(10, 10);
 
     // The station menu: a press on the sub-genre opens it at once.
-    std::vector<double> menuRatios, menuStore, menuWhole;
-    for (int round = 0; round < kRounds; ++round) {
-      QStringList names;
-      QList<qint32> bitrates;
-      const double store = Milliseconds([&] { main.Session().Store().GetStations("Big", "Many", names, bitrates); });
-      const double whole = Milliseconds([&] {
+    frmMnuStation& stationMenu = *menus.m_frmMnuStation;
+    auto openMenu = [&] {
+      const double ms = Milliseconds([&] {
         subMenu.SetItemIndex(1);
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(20, 30), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(&subMenu, &press);
         QApplication::processEvents();
       });
-      if (menus.m_frmMnuStation->Stations().RowCount() != kMenuStations) {
-        std::fprintf(stderr, "the station menu lists %d stations\n", menus.m_frmMnuStation->Stations().RowCount());
-        return 1;
-      }
-      menuStore.push_back(store);
-      menuWhole.push_back(whole);
-      menuRatios.push_back((whole - store) / store);
-    }
-    Report("station menu, 5,000 stations", menuRatios, Median(menuStore), Median(menuWhole));
+      if (stationMenu.Stations().RowCount() == kMenuStations) return ms;
+      std::fprintf(stderr, "the station menu lists %d stations\n", stationMenu.Stations().RowCount());
+      return -1.0;
+    };
+    openMenu();
+    menus_bench::PlainList menuList({"Name", "Bitrate"}, stationMenu.List()->size());
+    std::vector<double> menuStore;
+    auto openPlainMenu = [&] {
+      return Milliseconds([&] {
+        QStringList names;
+        QList<qint32> bitrates;
+        menuStore.push_back(Milliseconds([&] { main.Session().Store().GetStations("Big", "Many", names, bitrates); }));
+        QList<QStringList> rows;
+        rows.reserve(names.size() - 1);
+        for (qsizetype i = 1; i < names.size(); ++i) rows.push_back({names[i], QString::number(bitrates[i])});
+        menuList.Reopen(std::move(rows));
+      });
+    };
+    if (!Compare("station menu, 5,000 stations", "a plain Qt list view opened with the same rows", menuStore, 5,
+                 openMenu, openPlainMenu))
+      return 1;
 
     // The search dialog: a click on its Search button.
     frmSearch dialog(menus, &main);
@@ -151,26 +188,38 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     dialog.findChild<QLineEdit*>("txtSearch")->setText("Zebra");
     auto* search = dialog.findChild<QPushButton*>("pbSearch");
-    std::vector<double> searchRatios, searchStore, searchWhole;
-    for (int round = 0; round < kRounds; ++round) {
-      RecordSet rows;
-      const double store = Milliseconds([&] {
-        classOptions options;
-        options.SearchStations("Zebra", rows);
-      });
-      if (rows.UpperBound() != kMatchingStations) {
-        std::fprintf(stderr, "the search found %d stations\n", rows.UpperBound());
-        return 1;
-      }
-      const double whole = Milliseconds([&] {
+    auto* dialogList = dialog.findChild<QTreeView*>("lvStations");
+    auto searchInDialog = [&] {
+      const double ms = Milliseconds([&] {
         search->click();
         QApplication::processEvents();
       });
-      searchStore.push_back(store);
-      searchWhole.push_back(whole);
-      searchRatios.push_back((whole - store) / store);
-    }
-    Report("search, 20,000 of 200,000", searchRatios, Median(searchStore), Median(searchWhole));
+      if (dialogList->model()->rowCount() == kMatchingStations) return ms;
+      std::fprintf(stderr, "the search dialog lists %d stations\n", dialogList->model()->rowCount());
+      return -1.0;
+    };
+    menus_bench::PlainList searchList({"Station", "Genre", "Bitrate"}, dialogList->size());
+    searchList.Reopen({});
+    std::vector<double> searchStore;
+    auto searchInPlainList = [&] {
+      return Milliseconds([&] {
+        RecordSet found;
+        searchStore.push_back(Milliseconds([&] {
+          classOptions store;
+          store.SearchStations("Zebra", found);
+        }));
+        QList<QStringList> rows;
+        rows.reserve(found.UpperBound());
+        for (int row = 1; row <= found.UpperBound(); ++row) {
+          rows.push_back({ToText(found.At(row, 0)), ToText(found.At(row, 1)),
+                          QString::number(ToLong(found.At(row, 2))) + QStringLiteral("K/sec")});
+        }
+        searchList.Refill(std::move(rows));
+      });
+    };
+    if (!Compare("search, 20,000 of 200,000", "a plain Qt list view filled with the same rows", searchStore, 1,
+                 searchInDialog, searchInPlainList))
+      return 1;
     main.Session().CloseStore();
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "failed: %s\n", failure.what());

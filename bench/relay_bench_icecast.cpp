@@ -134,18 +134,21 @@ void IcecastServer::Stop() {
 }
 
 int IcecastServer::ConnectSource() const {
-  const int fd = ConnectLoopback(port_);
-  if (fd < 0) return -1;
-  const std::string request = "SOURCE /stream HTTP/1.0\r\nAuthorization: Basic " + Base64("source:" + password_) +
-                              "\r\nContent-Type: audio/mpeg\r\nice-public: 0\r\n\r\n";
-  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  char reply[256] = {};
-  const ssize_t n = recv(fd, reply, sizeof reply - 1, 0);
-  if (n <= 0 || std::string(reply).find(" 200 ") == std::string::npos) {
+  // icecast2 holds the mount for a moment after its last source left, and
+  // refuses a new source meanwhile: a run right after another waits for it.
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int fd = ConnectLoopback(port_);
+    if (fd < 0) return -1;
+    const std::string request = "SOURCE /stream HTTP/1.0\r\nAuthorization: Basic " + Base64("source:" + password_) +
+                                "\r\nContent-Type: audio/mpeg\r\nice-public: 0\r\n\r\n";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char reply[256] = {};
+    const ssize_t n = recv(fd, reply, sizeof reply - 1, 0);
+    if (n > 0 && std::string(reply).find(" 200 ") != std::string::npos) return fd;
     close(fd);
-    return -1;
   }
-  return fd;
+  return -1;
 }
 
 }  // namespace relay_bench

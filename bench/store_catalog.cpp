@@ -1,17 +1,16 @@
 // Station search and the station list of one sub-genre over a catalog of
-// 200,000 stations, timed per call and compared with the sqlite3 command line
-// running the same SELECT on the same file, in alternating rounds of the same
-// run.
+// 200,000 stations, timed per call and compared with the SQLite C library
+// running the same SELECT on the same file in the same process (prepared,
+// stepped, each row's values collected as texts), both by wall clock on this
+// thread, in alternated pairs of rounds.
 #include "bench/bench_measure.h"
 #include "bench/bench_store_home.h"
+#include "bench/store_sqlite_reference.h"
 #include "store/database/db_link.h"
 #include "store/options/class_options.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -23,44 +22,19 @@ namespace {
 constexpr int kGenres = 20;
 constexpr int kSubGenresPerGenre = 10;
 constexpr int kStations = 200000;
-constexpr int kRounds = 5;
-// The store's own work around the query (statement, result table, copies)
-// adds at most half as much again.
+constexpr int kPairs = 9;
+// The store's own work around the query (its transaction, the result table,
+// the copies into lists) adds at most half as much again.
 constexpr double kGoal = 1.5;
 
 using Clock = std::chrono::steady_clock;
 
-double Milliseconds(Clock::duration elapsed) { return std::chrono::duration<double, std::milli>(elapsed).count(); }
-
-// One round of `calls` calls, per call in ms.
-double TimePerCall(int calls, const std::function<void()>& call) {
+// One round of `calls` calls, per call in ms; -1 when a call failed.
+double TimePerCall(int calls, const std::function<bool()>& call) {
   const auto start = Clock::now();
-  for (int i = 0; i < calls; ++i) call();
-  return Milliseconds(Clock::now() - start) / calls;
-}
-
-// The command line running `statement` `count` times in one process, in ms.
-double CommandLineRun(const QString& database, const QString& statement, int count, const QString& folder) {
-  const QString script = folder + "/script.sql";
-  QFile file(script);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return -1;
-  for (int i = 0; i < count; ++i) file.write((statement + ";\n").toUtf8());
-  file.close();
-  QProcess sqlite;
-  sqlite.setStandardInputFile(script);
-  sqlite.setStandardOutputFile(QProcess::nullDevice());
-  const auto start = Clock::now();
-  sqlite.start("sqlite3", {"-batch", database});
-  if (!sqlite.waitForFinished(-1) || sqlite.exitCode() != 0) return -1;
-  return Milliseconds(Clock::now() - start);
-}
-
-// Per query, without the cost of starting the program and opening the file.
-double CommandLinePerQuery(const QString& database, const QString& statement, int count, const QString& folder) {
-  const double full = CommandLineRun(database, statement, count, folder);
-  const double empty = CommandLineRun(database, "SELECT 1", 1, folder);
-  if (full < 0 || empty < 0) return -1;
-  return std::max(full - empty, 1e-6) / count;
+  for (int i = 0; i < calls; ++i)
+    if (!call()) return -1;
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / calls;
 }
 
 void FillCatalog(const QString& database) {
@@ -89,21 +63,37 @@ void FillCatalog(const QString& database) {
   db.CommitTrans();
 }
 
-// Rounds of `calls` store calls and of the same query on the command line, in turn.
-bool Compare(const std::string& what, int calls, const std::function<void()>& call, const QString& database,
-             const QString& statement, const QString& folder) {
-  std::vector<double> ratios, ours, theirs;
-  for (int round = 0; round < kRounds; ++round) {
-    ours.push_back(TimePerCall(calls, call));
-    theirs.push_back(CommandLinePerQuery(database, statement, calls, folder));
-    if (theirs.back() < 0) return false;
-    ratios.push_back(ours.back() / theirs.back());
+// Alternated pairs of rounds: `calls` store calls, and as many runs of the
+// store's statement through the library. `storeRows` tells how many rows the
+// store's call gave, to check that both sides found the same.
+bool Compare(const std::string& what, int calls, const std::function<void()>& call,
+             const std::function<int()>& storeRows, bench::PlainSqlite& library, const std::string& statement) {
+  bench::PlainSqlite::Rows rows;
+  call();
+  if (!library.Query(statement, rows) || static_cast<int>(rows.size()) != storeRows()) {
+    std::fprintf(stderr, "%s: the library gave %zu rows, the store %d%s%s\n", what.c_str(), rows.size(), storeRows(),
+                 library.Failed() ? ": " : "", library.Error().c_str());
+    return false;
   }
-  std::sort(ours.begin(), ours.end());
-  std::sort(theirs.begin(), theirs.end());
-  std::printf("%s: store %.3f ms per call, sqlite3 %.3f ms per query (medians)\n", what.c_str(), ours[kRounds / 2],
-              theirs[kRounds / 2]);
-  bench::PrintRatios(what + ", time per call", "sqlite3 command line running the same query", ratios, kGoal);
+  const std::vector<bench::Pair> pairs = bench::AlternatedPairs(
+      kPairs,
+      [&] {
+        return TimePerCall(calls, [&] {
+          call();
+          return true;
+        });
+      },
+      [&] { return TimePerCall(calls, [&] { return library.Query(statement, rows); }); });
+  if (bench::AnyFailed(pairs)) {
+    std::fprintf(stderr, "%s: the library failed: %s\n", what.c_str(), library.Error().c_str());
+    return false;
+  }
+  std::vector<double> ours, theirs;
+  for (const bench::Pair& pair : pairs) ours.push_back(pair.ours), theirs.push_back(pair.reference);
+  std::printf("%s: store %.3f ms per call, SQLite library %.3f ms per query, %zu rows (medians)\n", what.c_str(),
+              bench::Median(ours), bench::Median(theirs), rows.size());
+  bench::PrintRatios(what + ", time per call", "SQLite C library running the same query in the same process",
+                     bench::Ratios(pairs), kGoal);
   return true;
 }
 
@@ -121,26 +111,28 @@ int main() {
     std::printf("catalog: %d stations in %d sub-genres\n", options.NumConfiguredStations(),
                 kGenres * kSubGenresPerGenre);
 
+    bench::PlainSqlite library(database.toStdString());
+    if (library.Failed()) {
+      std::fprintf(stderr, "the library cannot open the catalog: %s\n", library.Error().c_str());
+      return 1;
+    }
+
+    // The statements are the store's own, as it builds them for these arguments.
     RecordSet found;
     const bool searched = Compare(
-        "SearchStations", 20, [&] { options.SearchStations("rock radio 1", found); }, database,
+        "SearchStations", 20, [&] { options.SearchStations("rock radio 1", found); },
+        [&] { return found.UpperBound(); }, library,
         "SELECT DISTINCT StationName, GenreName || ' ' || SubGenreName AS Genre, Bitrate "
         "FROM Stations, SubGenres S, Genres G WHERE Stations.SubGenreID = S.SubGenreID AND S.GenreID = G.GenreID "
-        "AND StationName LIKE '%rock radio 1%' ORDER BY StationName",
-        folder.path());
+        "AND StationName LIKE '%rock radio 1%' ORDER BY StationName");
     QStringList names;
     QList<qint32> bitrates;
     const bool listed = Compare(
-        "GetStations", 50, [&] { options.GetStations("Genre 7", "Sub 3", names, bitrates); }, database,
+        "GetStations", 50, [&] { options.GetStations("Genre 7", "Sub 3", names, bitrates); },
+        [&] { return static_cast<int>(names.size()) - 1; }, library,
         "SELECT StationName, Bitrate FROM Stations, SubGenres S, Genres G WHERE Stations.SubGenreID = S.SubGenreID "
-        "AND S.GenreID = G.GenreID AND G.GenreName = 'Genre 7' AND S.SubGenreName = 'Sub 3' ORDER BY StationName",
-        folder.path());
-    std::printf("(%d search rows, %lld stations in the sub-genre)\n", found.UpperBound(),
-                static_cast<long long>(names.size() - 1));
-    if (!searched || !listed) {
-      std::fprintf(stderr, "the sqlite3 command line failed\n");
-      return 1;
-    }
+        "AND S.GenreID = G.GenreID AND G.GenreName = 'Genre 7' AND S.SubGenreName = 'Sub 3' ORDER BY StationName");
+    if (!searched || !listed) return 1;
   } catch (const StoreError& error) {
     std::fprintf(stderr, "store error: %s\n", error.what());
     return 1;

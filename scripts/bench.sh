@@ -4,7 +4,8 @@
 # each prints, and ends with one table of their results: each result's
 # summary line ("BENCH program|measure|reference|min|median|max|goal", see
 # bench/bench_measure.h and bench/README.md), with whether its median meets
-# the goal. A benchmark that fails or prints no summary line says so there.
+# the goal; a row whose goal is "-" is information and held to nothing. A
+# benchmark that fails or prints no summary line says so there.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
@@ -50,7 +51,8 @@ echo
 echo "== benchmarks (ratio = measure / reference, runs of both in the same run; the median is held to the goal)"
 summary | awk -F'|' -v failed=" ${failed[*]} " '
   function met(median, goal,   limit) {
-    if (median == "-" || goal == "-") return "no result"
+    if (goal == "-") return median == "-" ? "no result" : "information, no goal"
+    if (median == "-") return "no result"
     limit = goal
     sub(/^[<>]= */, "", limit)
     if (goal ~ /^<=/) return median + 0 <= limit + 0 ? "met" : "NOT met"
