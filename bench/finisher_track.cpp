@@ -1,10 +1,17 @@
-// Finishing one track, in MP3 and in WMA output, against the ffmpeg command
-// line doing the same work: find a quiet point in the first and in the last
-// twenty seconds by decoding them, then cut (MP3) or transcode (WMA) between
-// those points with the same tags. Both run as whole processes of their own
-// (this program runs itself with --finish), one after the other in turn, and
-// their CPU times are compared run by run. Then the peak memory of finishing
-// a 4-minute and a 16-minute track, which must not grow with the length.
+// Finishing one track, in MP3 and in WMA output, in a process of its own
+// (this program runs itself with --finish), against two references run in
+// turn with it:
+// - the ffmpeg command line doing the same work: find a quiet point in the
+//   first and in the last twenty seconds by decoding them, then cut (MP3) or
+//   transcode (WMA) between those points with the same tags. It starts three
+//   ffmpeg processes to our one, so both sides are compared on the CPU time
+//   of their work without their start-ups, as each process measures it:
+//   ffmpeg's -benchmark (its transcoding, once its files are open) and ours
+//   around the finishing;
+// - the decode floor: mpg123 decoding the whole file once, whole process
+//   against whole process (MP3 output, which decodes only the two stretches).
+// And the peak memory of finishing a 4-minute and a 16-minute track, which
+// must not grow with the length.
 #include "bench/bench_measure.h"
 #include "engine/application/application.h"
 #include "engine/finisher/track_finisher.h"
@@ -15,18 +22,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kPairs = 5;
+constexpr int kPairs = 7;
 constexpr int kSearchSeconds = 20;
 // The finisher spends at most half as much CPU again as the command line
-// doing the same work, and its memory does not grow with the track's length.
+// doing the same work, an MP3 finish costs at most 0.6 of decoding the whole
+// file once, and memory does not grow with the track's length.
 constexpr double kCpuGoal = 1.5;
+constexpr double kDecodeFloorGoal = 0.6;
 constexpr double kPeakGrowthGoal = 1.25;
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
@@ -42,13 +54,21 @@ bool MakeTrack(const std::string& path, int seconds) {
 
 std::string WorkFile(const std::string& root) { return root + ".tolvarine-work/ABBA - Waterloo.mp3"; }
 
+// What the runs leave beside the work file: the command line's output and
+// the logs of its ffmpeg runs, and the CPU time our finishing reports.
+const char* const kSearchLogs[] = {"first.log", "last.log"};
+constexpr const char* kCutLog = "cut.log";
+constexpr const char* kOwnReport = "finish-cpu.txt";
+
 // What each run starts from: the work file as the stream leaves it, an
-// empty rewind cache, no reference output.
+// empty rewind cache, nothing left by an earlier run.
 void Prepare(const std::string& root, const std::string& master) {
   std::filesystem::remove_all(root + "RewindCache");
   std::filesystem::create_directories(root + "RewindCache");
   std::filesystem::copy_file(master, WorkFile(root), std::filesystem::copy_options::overwrite_existing);
-  for (const char* name : {"ref.mp3", "ref.wma"}) std::filesystem::remove(root + name);
+  for (const char* name : {"ref.mp3", "ref.wma", kSearchLogs[0], kSearchLogs[1], kCutLog, kOwnReport}) {
+    std::filesystem::remove(root + name);
+  }
 }
 
 // The finishing process: the work file of `root` into its rewind cache.
@@ -69,34 +89,167 @@ int FinishInThisProcess(const std::string& root, bool mp3) {
   return finished ? 0 : 1;
 }
 
-// The same work on the command line: the quiet points from decoding each
-// stretch (the start of its silence), then the cut or transcode with tags.
+double OwnCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// The same finishing, with the CPU time it took (after the process started)
+// written into `report`.
+int FinishAndReport(const std::string& root, bool mp3, const std::string& report) {
+  const double started = OwnCpuSeconds();
+  const int status = FinishInThisProcess(root, mp3);
+  std::ofstream(report) << OwnCpuSeconds() - started << "\n";
+  return status;
+}
+
+// The same work on the command line: two ffmpeg runs find the quiet points
+// (the start of the first silence in each stretch), then a third cuts or
+// transcodes between them with the same tags. Each logs the CPU time of its
+// work (-benchmark).
 std::vector<std::string> ReferenceCommand(const std::string& root, const std::string& master, int seconds,
                                           bool mp3) {
   const std::string lastStretch = std::to_string(seconds - kSearchSeconds);
-  const std::string quietPoint =
-      " -af silencedetect=noise=-40dB:d=0.2 -f null - 2>&1 | sed -n 's/.*silence_start: \\([0-9.]*\\).*/\\1/p' | "
-      "head -n 1";
+  const std::string search = " -af silencedetect=noise=-40dB:d=0.2 -f null - 2>";
+  const std::string quietPoint = " | sed -n 's/.*silence_start: \\([0-9.]*\\).*/\\1/p' | head -n 1";
   const std::string tags = " -metadata title=Waterloo -metadata artist=ABBA -metadata genre=Pop -metadata '" +
                            std::string(mp3 ? "TRSN" : "WM/RadioStationName") + "=" + kRecorderStationName + "'";
   const std::string script =
-      "f='" + master + "'\n"
-      "first=$(ffmpeg -nostdin -hide_banner -t " + std::to_string(kSearchSeconds) + " -i \"$f\"" + quietPoint + ")\n"
-      "last=$(ffmpeg -nostdin -hide_banner -ss " + lastStretch + " -i \"$f\"" + quietPoint + ")\n"
+      "f='" + master + "'\ncd '" + root + "'\n"
+      "ffmpeg -nostdin -hide_banner -benchmark -t " + std::to_string(kSearchSeconds) + " -i \"$f\"" + search +
+      kSearchLogs[0] + "\n"
+      "ffmpeg -nostdin -hide_banner -benchmark -ss " + lastStretch + " -i \"$f\"" + search + kSearchLogs[1] + "\n"
+      "first=$(cat " + kSearchLogs[0] + quietPoint + ")\n"
+      "last=$(cat " + kSearchLogs[1] + quietPoint + ")\n"
       "end=$(awk \"BEGIN { print " + lastStretch + " + ${last:-0} }\")\n"
-      "exec ffmpeg -nostdin -v error -y -ss \"${first:-0}\" -to \"$end\" -i \"$f\"" +
-      (mp3 ? " -c copy" : " -c:a wmav2 -b:a 128k") + tags + " '" + root + (mp3 ? "ref.mp3'" : "ref.wma'") + "\n";
+      "exec ffmpeg -nostdin -hide_banner -benchmark -y -ss \"${first:-0}\" -to \"$end\" -i \"$f\"" +
+      (mp3 ? " -c copy" : " -c:a wmav2 -b:a 128k") + tags + (mp3 ? " ref.mp3" : " ref.wma") + " 2>" + kCutLog + "\n";
   return {"bash", "-c", script};
+}
+
+// The CPU time of the command line's work: the sum of what its ffmpeg runs
+// logged ("bench: utime=U s stime=S s"); negative when a log lacks it.
+double ReferenceWorkSeconds(const std::string& root) {
+  double total = 0;
+  for (const char* log : {kSearchLogs[0], kSearchLogs[1], kCutLog}) {
+    std::ifstream in(root + log);
+    std::string line;
+    bool found = false;
+    while (std::getline(in, line)) {
+      double user = 0, system = 0;
+      if (std::sscanf(line.c_str(), "bench: utime=%lfs stime=%lfs", &user, &system) == 2) {
+        total += user + system;
+        found = true;
+      }
+    }
+    if (!found) return -1;
+  }
+  return total;
 }
 
 std::vector<std::string> OwnCommand(const std::string& root, bool mp3) {
   return {bench::OwnExecutable(), "--finish", root, mp3 ? "mp3" : "wma"};
 }
 
+std::vector<std::string> OwnReportingCommand(const std::string& root, bool mp3) {
+  return {bench::OwnExecutable(), "--finish-and-report", root, mp3 ? "mp3" : "wma", root + kOwnReport};
+}
+
+double OwnWorkSeconds(const std::string& root) {
+  double seconds = -1;
+  std::ifstream(root + kOwnReport) >> seconds;
+  return seconds;
+}
+
+// The decode floor: the whole file decoded once, nothing written.
+std::vector<std::string> DecodeFloorCommand(const std::string& master) { return {"mpg123", "-q", "-t", master}; }
+
+double Mean(const std::vector<double>& values) {
+  return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / values.size();
+}
+
+// Runs a process to its end: its CPU time; false when it failed.
+bool CpuOf(const std::vector<std::string>& command, double* seconds) {
+  const bench::ProcessRun run = bench::RunProcess(command);
+  *seconds = run.cpuSeconds;
+  return run.ok;
+}
+
+// Peak memory of finishing a 4- and a 16-minute track.
+bool ReportPeakMemory(const std::string& root, const std::string& four, const std::string& sixteen, bool mp3) {
+  const char* mode = mp3 ? "MP3" : "WMA";
+  bool ok = true;
+  long peaks[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    Prepare(root, i == 0 ? four : sixteen);
+    const bench::ProcessRun run = bench::RunProcess(OwnCommand(root, mp3));
+    ok = ok && run.ok;
+    peaks[i] = run.peakKb;
+  }
+  std::printf("%s peak memory of the whole process: 4 min %.1f MB, 16 min %.1f MB\n", mode, peaks[0] / 1024.0,
+              peaks[1] / 1024.0);
+  std::vector<double> peakRatio;
+  if (peaks[0] > 0 && peaks[1] > 0) peakRatio.push_back(static_cast<double>(peaks[1]) / peaks[0]);
+  bench::PrintRatios(std::string(mode) + " finish peak memory, 16-minute track", "the same for a 4-minute track",
+                     peakRatio, kPeakGrowthGoal);
+  return ok;
+}
+
+// One pair of runs: ours and the command line's, each as whole processes
+// and as the work their processes measured, and the decode floor.
+struct Pair {
+  double ours = 0, ourWork = 0, theirs = 0, theirWork = 0, decode = 0;
+};
+
+// Finishing a 4-minute track against the ffmpeg command line and, for MP3
+// output, against the decode floor; the runs of each pair follow each other.
+bool ReportCpu(const std::string& root, const std::string& four, bool mp3) {
+  const char* mode = mp3 ? "MP3" : "WMA";
+  std::vector<Pair> pairs;
+  for (int i = 0; i < kPairs; ++i) {
+    Pair pair;
+    bool ran = !mp3 || CpuOf(DecodeFloorCommand(four), &pair.decode);
+    Prepare(root, four);
+    ran = ran && CpuOf(OwnReportingCommand(root, mp3), &pair.ours);
+    pair.ourWork = OwnWorkSeconds(root);
+    Prepare(root, four);
+    ran = ran && CpuOf(ReferenceCommand(root, four, 240, mp3), &pair.theirs);
+    pair.theirWork = ReferenceWorkSeconds(root);
+    if (ran && pair.ourWork > 0 && pair.theirWork > 0) pairs.push_back(pair);
+  }
+  const bool ok = pairs.size() == static_cast<std::size_t>(kPairs);
+  if (!ok) std::fprintf(stderr, "%s: a run failed\n", mode);
+
+  std::vector<double> ours, ourWork, theirs, theirWork, decodes, againstCommandLine, againstDecode;
+  for (const Pair& pair : pairs) {
+    ours.push_back(pair.ours);
+    ourWork.push_back(pair.ourWork);
+    theirs.push_back(pair.theirs);
+    theirWork.push_back(pair.theirWork);
+    decodes.push_back(pair.decode);
+    againstCommandLine.push_back(pair.ourWork / pair.theirWork);
+    againstDecode.push_back(pair.ours / pair.decode);
+  }
+  std::printf("%s finish of a 4-minute track, CPU: %.3f s whole process, %.3f s its work; ffmpeg command line "
+              "%.3f s whole processes, %.3f s their work (means)\n",
+              mode, Mean(ours), Mean(ourWork), Mean(theirs), Mean(theirWork));
+  bench::PrintRatios(std::string(mode) + " finish CPU without start-up, 4-minute track",
+                     "ffmpeg command line, same work, without start-ups", againstCommandLine, kCpuGoal);
+  if (!mp3) return ok;
+  std::printf("mpg123 -t of the whole file: %.3f s whole process (mean)\n", Mean(decodes));
+  bench::PrintRatios("MP3 finish CPU, 4-minute track, whole process",
+                     "mpg123 -t decoding the whole file once, whole process", againstDecode, kDecodeFloorGoal);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--finish") return FinishInThisProcess(argv[2], std::string(argv[3]) == "mp3");
+  if (argc == 5 && std::string(argv[1]) == "--finish-and-report") {
+    return FinishAndReport(argv[2], std::string(argv[3]) == "mp3", argv[4]);
+  }
 
   char pattern[] = "/tmp/tolvarine-bench-finisher-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
@@ -108,44 +261,8 @@ int main(int argc, char** argv) {
 
   int status = 0;
   for (bool mp3 : {true, false}) {
-    const char* mode = mp3 ? "MP3" : "WMA";
-    long peaks[2] = {0, 0};
-    for (int i = 0; i < 2; ++i) {
-      Prepare(root, i == 0 ? four : sixteen);
-      const bench::ProcessRun run = bench::RunProcess(OwnCommand(root, mp3));
-      if (!run.ok) status = 1;
-      peaks[i] = run.peakKb;
-    }
-    std::printf("%s peak memory of the whole process: 4 min %.1f MB, 16 min %.1f MB\n", mode, peaks[0] / 1024.0,
-                peaks[1] / 1024.0);
-    std::vector<double> peakRatio;
-    if (peaks[0] > 0 && peaks[1] > 0) peakRatio.push_back(static_cast<double>(peaks[1]) / peaks[0]);
-    bench::PrintRatios(std::string(mode) + " finish peak memory, 16-minute track", "the same for a 4-minute track",
-                       peakRatio, kPeakGrowthGoal);
-
-    std::vector<double> ratios;
-    double oursTotal = 0;
-    double theirsTotal = 0;
-    for (int pair = 0; pair < kPairs; ++pair) {
-      Prepare(root, four);
-      const bench::ProcessRun ours = bench::RunProcess(OwnCommand(root, mp3));
-      Prepare(root, four);
-      const bench::ProcessRun theirs = bench::RunProcess(ReferenceCommand(root, four, 240, mp3));
-      if (!ours.ok || !theirs.ok || theirs.cpuSeconds <= 0) {
-        std::fprintf(stderr, "%s: a run failed\n", mode);
-        status = 1;
-        continue;
-      }
-      oursTotal += ours.cpuSeconds;
-      theirsTotal += theirs.cpuSeconds;
-      ratios.push_back(ours.cpuSeconds / theirs.cpuSeconds);
-    }
-    if (!ratios.empty()) {
-      std::printf("%s finish of a 4-minute track, CPU per whole process: %.3f s, ffmpeg %.3f s (means)\n", mode,
-                  oursTotal / ratios.size(), theirsTotal / ratios.size());
-    }
-    bench::PrintRatios(std::string(mode) + " finish CPU, 4-minute track", "ffmpeg command line, same work", ratios,
-                       kCpuGoal);
+    if (!ReportPeakMemory(root, four, sixteen, mp3)) status = 1;
+    if (!ReportCpu(root, four, mp3)) status = 1;
   }
   std::filesystem::remove_all(root);
   return status;

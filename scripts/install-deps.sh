@@ -11,7 +11,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
   googletest libgtest-dev
-  icecast2 ezstream lame ffmpeg xvfb xauth python3 procps
+  icecast2 ezstream lame ffmpeg mpg123 xvfb xauth python3 procps
   curl openbox imagemagick
   trayer xdotool x11-utils
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0

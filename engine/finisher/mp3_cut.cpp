@@ -94,13 +94,17 @@ bool TrimMp3File(const std::string& file, const std::string& track, const std::s
 
   const std::string temporary = Mp3CutTemporaryName(file);
   const int cut = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (cut >= 0) {
-    {
-      FileCloser cutCloser{cut};
-      CopyByteRange(source, cut, range);
-    }
-    ::unlink(file.c_str());
-    ::rename(temporary.c_str(), file.c_str());
+  if (cut < 0) return WriteTrackTags(file, track, artist, genre);
+  // The tags are written in front of the kept frames as the cut is written,
+  // rather than inserted afterwards, which would rewrite the whole file.
+  std::string tags;
+  const bool tagged = RenderTrackTags(file, range.start, range.end, track, artist, genre, &tags);
+  {
+    FileCloser cutCloser{cut};
+    if (tagged) WriteAllBytes(cut, tags.data(), tags.size());
+    CopyByteRange(source, cut, range);
   }
-  return WriteTrackTags(file, track, artist, genre);
+  ::unlink(file.c_str());
+  ::rename(temporary.c_str(), file.c_str());
+  return tagged || WriteTrackTags(file, track, artist, genre);
 }

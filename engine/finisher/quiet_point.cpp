@@ -5,13 +5,15 @@
 
 namespace {
 
-// Mean and standard deviation of n values read by `value(i)`.
+// Mean and standard deviation of n whole values read by `value(i)`.
 template <class Value>
 win::LONG LevelOf(std::size_t n, double silence, Value value) {
   if (n == 0) return 0;
-  double sum = 0;
+  // Summed as integers: every partial sum of 16-bit values stays far below
+  // 2^53, where adding them as doubles one by one is just as exact.
+  std::int64_t sum = 0;
   for (std::size_t i = 0; i < n; ++i) sum += value(i);
-  const double mean = sum / static_cast<double>(n);
+  const double mean = static_cast<double>(sum) / static_cast<double>(n);
   double squares = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const double d = value(i) - mean;
@@ -25,10 +27,10 @@ win::LONG LevelOf(std::size_t n, double silence, Value value) {
 
 win::LONG BufferLevel(const std::uint8_t* data, std::size_t length, std::uint16_t bitsPerSample) {
   if (bitsPerSample == 8) {
-    return LevelOf(length, 128.0, [data](std::size_t i) { return static_cast<double>(data[i]); });
+    return LevelOf(length, 128.0, [data](std::size_t i) { return static_cast<int>(data[i]); });
   }
   return LevelOf(length / 2, 0.0, [data](std::size_t i) {
-    return static_cast<double>(static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
+    return static_cast<int>(static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
   });
 }
 
@@ -65,28 +67,20 @@ bool FindQuietestPoint(media::SyncReader& reader, win::DWORD startSeconds, win::
   using media::SyncReader;
   const media::ReferenceTime start = static_cast<media::ReferenceTime>(startSeconds) * media::kUnitsPerSecond;
   const media::ReferenceTime duration = static_cast<media::ReferenceTime>(lengthSeconds) * media::kUnitsPerSecond;
-  SyncReader::Sample sample;
-
   if (!reader.SetRange(start, duration)) return false;
-  std::size_t count = 0;
-  while (reader.GetNextSample(&sample) == SyncReader::ReadResult::kSample) ++count;
 
-  std::vector<win::LONG> levels(count, 0);
+  // Decoding is repeatable, so one pass gives the same buffers as separate
+  // passes to count them, to measure them and to find the chosen one.
+  std::vector<win::LONG> levels;
+  std::vector<media::ReferenceTime> times;
   win::LONG maxLevel = 0;
-  if (!reader.SetRange(start, duration)) return false;
-  for (std::size_t i = 0; i < count && reader.GetNextSample(&sample) == SyncReader::ReadResult::kSample; ++i) {
-    levels[i] = BufferLevel(sample.data, sample.length, bitsPerSample);
-    maxLevel = std::max(maxLevel, levels[i]);
+  SyncReader::Sample sample;
+  while (reader.GetNextSample(&sample) == SyncReader::ReadResult::kSample) {
+    levels.push_back(BufferLevel(sample.data, sample.length, bitsPerSample));
+    times.push_back(sample.time);
+    maxLevel = std::max(maxLevel, levels.back());
   }
   const std::size_t best = ChooseQuietestBuffer(levels, maxLevel);
-
-  *time = 0;
-  if (!reader.SetRange(start, duration)) return false;
-  for (std::size_t i = 0; reader.GetNextSample(&sample) == SyncReader::ReadResult::kSample; ++i) {
-    if (i == best) {
-      *time = sample.time;
-      break;
-    }
-  }
+  *time = best < times.size() ? times[best] : 0;
   return true;
 }

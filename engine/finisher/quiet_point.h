@@ -25,7 +25,7 @@ std::size_t ChooseQuietestBuffer(const std::vector<win::LONG>& levels, win::LONG
 
 // The presentation time (100-ns units) of the quietest decoded buffer of
 // [start, start + length) seconds, in `*time`; 0 when the stretch has no
-// buffers. The stretch is decoded three times (count, measure, locate) so
-// that only one level per buffer is held. False when the reader fails.
+// buffers. The stretch is decoded once; a level and a time are held per
+// buffer (under a thousand for twenty seconds). False when the reader fails.
 bool FindQuietestPoint(media::SyncReader& reader, win::DWORD startSeconds, win::DWORD lengthSeconds,
                        std::uint16_t bitsPerSample, std::int64_t* time);

@@ -1,7 +1,10 @@
 #include "platform/media/metadata_editor.h"
 
+#include "platform/media/byte_range_stream.h"
+
 #include <taglib/asffile.h>
 #include <taglib/asftag.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
@@ -18,10 +21,10 @@ namespace {
 constexpr std::array<unsigned char, 16> kAsfHeaderId = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
                                                         0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
 
-bool StartsLikeAsf(const std::string& path) {
+bool StartsLikeAsf(const std::string& path, std::int64_t offset = 0) {
   std::ifstream in(path, std::ios::binary);
   std::array<char, kAsfHeaderId.size()> head{};
-  if (!in.read(head.data(), head.size())) return false;
+  if (!in.seekg(offset) || !in.read(head.data(), head.size())) return false;
   for (std::size_t i = 0; i < head.size(); ++i) {
     if (static_cast<unsigned char>(head[i]) != kAsfHeaderId[i]) return false;
   }
@@ -42,6 +45,7 @@ TagLib::String Utf8(const std::string& text) { return TagLib::String(text, TagLi
 }  // namespace
 
 struct MetadataEditor::State {
+  std::unique_ptr<detail::ByteRangeStream> unwritten;  // outlives the file read through it
   std::unique_ptr<TagLib::MPEG::File> mp3;
   std::unique_ptr<TagLib::ASF::File> asf;
 };
@@ -58,6 +62,18 @@ bool MetadataEditor::Open(const std::string& path) {
     state->mp3 = std::make_unique<TagLib::MPEG::File>(path.c_str(), false);
     if (!state->mp3->isValid() || state->mp3->readOnly()) return false;
   }
+  state_ = std::move(state);
+  return true;
+}
+
+bool MetadataEditor::OpenUnwritten(const std::string& source, std::int64_t start, std::int64_t end) {
+  // A file beginning like that would be edited as a WMA file.
+  if (end - start >= static_cast<std::int64_t>(kAsfHeaderId.size()) && StartsLikeAsf(source, start)) return false;
+  auto state = std::make_unique<State>();
+  state->unwritten = std::make_unique<detail::ByteRangeStream>(source, start, end);
+  state->mp3 = std::make_unique<TagLib::MPEG::File>(state->unwritten.get(),
+                                                    TagLib::ID3v2::FrameFactory::instance(), false);
+  if (!state->mp3->isValid() || state->mp3->readOnly()) return false;
   state_ = std::move(state);
   return true;
 }
@@ -88,7 +104,13 @@ bool MetadataEditor::SetAttribute(std::uint16_t stream, const std::string& name,
 bool MetadataEditor::Flush() {
   if (!state_) return false;
   if (state_->asf) return state_->asf->save();
-  return state_->mp3->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4);
+  const bool saved = state_->mp3->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4);
+  return saved && (!state_->unwritten || state_->unwritten->editedOnlyAtStart());
+}
+
+const std::string& MetadataEditor::LeadingBytes() const {
+  static const std::string none;
+  return state_ && state_->unwritten ? state_->unwritten->inserted() : none;
 }
 
 }  // namespace media

@@ -19,11 +19,21 @@ class MetadataEditor {
   MetadataEditor& operator=(const MetadataEditor&) = delete;
 
   bool Open(const std::string& path);
+  // Opens the MP3 file that the bytes [start, end) of `source` would make,
+  // without writing it. Attributes are set as on any file; Flush then works
+  // out, instead of writing, the bytes that such a file would begin with once
+  // flushed (its tag in front of those bytes), for LeadingBytes. Flush fails
+  // where flushing would change more than the beginning (a tag already in
+  // the bytes); such a file must be written first and opened with Open.
+  bool OpenUnwritten(const std::string& source, std::int64_t start, std::int64_t end);
   // Sets a text attribute of the file (stream 0). The text is UTF-8 and is
   // stored as UTF-16. False for a name the file's format has no place for.
   bool SetAttribute(std::uint16_t stream, const std::string& name, const std::string& value);
   // Writes the attributes into the file.
   bool Flush();
+  // After Flush on a file opened with OpenUnwritten: what goes in front of
+  // its bytes.
+  const std::string& LeadingBytes() const;
 
  private:
   struct State;

@@ -4,7 +4,7 @@
 #include "platform/media/mp3_stream.h"
 
 #include <algorithm>
-#include <deque>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -20,6 +20,12 @@ using namespace detail;
 constexpr std::size_t kPrimingFrames = 2;
 
 constexpr ReferenceTime kNoEnd = std::numeric_limits<ReferenceTime>::max();
+
+// One frame as the file holds it, with its time, kept to be decoded later.
+struct RawFrame {
+  std::vector<std::uint8_t> bytes;
+  ReferenceTime time = 0;
+};
 
 }  // namespace
 
@@ -37,11 +43,21 @@ struct SyncReader::State {
   FrameHandle frame{av_frame_alloc()};
   std::vector<std::uint8_t> buffer;
 
-  bool fresh = true;        // nothing read since the stream was (re)wound
-  bool frameHeld = false;   // `packet` holds the first frame of the range
-  bool ended = false;
+  // The read position among the file's frames: the frame at it once it has
+  // been read from the file (`ahead`), and the frames just before it (a ring
+  // whose next slot is `behindNext`), to prime the decoder with when a range
+  // starts there. A range that starts further on is reached by reading on
+  // from here, which passes the same frames as reading from the start.
+  RawFrame ahead;
+  bool hasAhead = false;
+  std::array<RawFrame, kPrimingFrames> behind;
+  std::size_t behindCount = 0;
+  std::size_t behindNext = 0;
+  bool streamEnded = false;   // the file has no frame at the position
+  bool streamFailed = false;  // reading the file failed: start again from its beginning
+
+  bool rangeEnded = false;
   ReferenceTime rangeEnd = kNoEnd;
-  ReferenceTime heldTime = 0;
 
   ~State() {
     av_channel_layout_uninit(&resamplerLayout);
@@ -52,18 +68,48 @@ struct SyncReader::State {
     return av_rescale_rnd(samples, kUnitsPerSecond, outRate, AV_ROUND_DOWN);
   }
 
-  // Reads the next frame into `into` and gives its time. kEnd or kError when
-  // there is none.
-  Mp3Stream::Result ReadFrame(AVPacket* into, ReferenceTime* time) {
+  bool Rewind() {
+    hasAhead = false;
+    behindCount = behindNext = 0;
+    streamEnded = streamFailed = false;
+    return stream.Rewind();
+  }
+
+  // Reads the frame at the position into `ahead`, unless it is there already.
+  Mp3Stream::Result Peek() {
+    if (hasAhead) return Mp3Stream::Result::kFrame;
+    if (streamEnded) return Mp3Stream::Result::kEnd;
     Mp3Stream::Frame next;
     const Mp3Stream::Result result = stream.Next(&next);
+    streamEnded = result == Mp3Stream::Result::kEnd;
+    streamFailed = result == Mp3Stream::Result::kError;
     if (result != Mp3Stream::Result::kFrame) return result;
-    fresh = false;
-    av_packet_unref(into);
-    if (av_new_packet(into, next.size) < 0) return Mp3Stream::Result::kError;
-    std::copy_n(next.data, next.size, into->data);
-    *time = TimeOf(next.firstSample);
+    ahead.bytes.assign(next.data, next.data + next.size);
+    ahead.time = TimeOf(next.firstSample);
+    hasAhead = true;
     return result;
+  }
+
+  // Moves the position past the frame `ahead` holds; that frame is then the
+  // newest of those behind it.
+  const RawFrame& Pass() {
+    RawFrame& slot = behind[behindNext];
+    std::swap(slot, ahead);  // the oldest frame's storage is reused for the next one
+    hasAhead = false;
+    behindNext = (behindNext + 1) % kPrimingFrames;
+    behindCount = std::min(behindCount + 1, kPrimingFrames);
+    return slot;
+  }
+
+  // The i-th of the frames behind the position, oldest first.
+  const RawFrame& Behind(std::size_t i) const {
+    return behind[(behindNext + kPrimingFrames - behindCount + i) % kPrimingFrames];
+  }
+
+  // Whether the first frame at or after `start` still lies ahead.
+  bool StartIsAhead(ReferenceTime start) const {
+    if (streamFailed) return false;
+    return behindCount == 0 || Behind(behindCount - 1).time < start;
   }
 
   bool ConvertFrame() {
@@ -97,8 +143,11 @@ struct SyncReader::State {
 
   // Sends one frame and takes what it decodes to. False when the frame
   // yields nothing (a damaged frame is passed over like this).
-  bool Decode(const AVPacket* source) {
-    if (avcodec_send_packet(decoder.get(), source) < 0) return false;
+  bool Decode(const RawFrame& source) {
+    av_packet_unref(packet.get());
+    if (av_new_packet(packet.get(), static_cast<int>(source.bytes.size())) < 0) return false;
+    std::copy(source.bytes.begin(), source.bytes.end(), packet->data);
+    if (avcodec_send_packet(decoder.get(), packet.get()) < 0) return false;
     return avcodec_receive_frame(decoder.get(), frame.get()) >= 0;
   }
 };
@@ -153,35 +202,21 @@ bool SyncReader::GetOutputFormat(MediaType* type) const {
 bool SyncReader::SetRange(ReferenceTime start, ReferenceTime duration) {
   if (!state_ || start < 0 || duration < 0) return false;
   State& s = *state_;
-  if (!s.fresh && !s.stream.Rewind()) return false;
-  s.fresh = true;
-  s.frameHeld = false;
-  s.ended = false;
+  if (!s.StartIsAhead(start) && !s.Rewind()) return false;
+  s.rangeEnded = false;
   s.resampler.reset();
   avcodec_flush_buffers(s.decoder.get());
   s.rangeEnd = duration == 0 || start > kNoEnd - duration ? kNoEnd : start + duration;
 
-  // Walk to the first frame of the range without decoding, keeping the last
-  // few frames before it to prime the decoder with.
-  std::deque<PacketHandle> priming;
+  // Walk to the first frame of the range without decoding; the frames just
+  // before it prime the decoder.
   for (;;) {
-    ReferenceTime time = 0;
-    const Mp3Stream::Result result = s.ReadFrame(s.packet.get(), &time);
+    const Mp3Stream::Result result = s.Peek();
     if (result == Mp3Stream::Result::kError) return false;
-    if (result == Mp3Stream::Result::kEnd) {
-      s.ended = true;
-      break;
-    }
-    if (time >= start) {
-      s.frameHeld = true;
-      s.heldTime = time;
-      break;
-    }
-    priming.emplace_back(av_packet_clone(s.packet.get()));
-    if (!priming.back()) return false;
-    if (priming.size() > kPrimingFrames) priming.pop_front();
+    if (result == Mp3Stream::Result::kEnd || s.ahead.time >= start) break;
+    s.Pass();
   }
-  for (const PacketHandle& earlier : priming) s.Decode(earlier.get());
+  for (std::size_t i = 0; i < s.behindCount; ++i) s.Decode(s.Behind(i));
   return true;
 }
 
@@ -189,26 +224,21 @@ SyncReader::ReadResult SyncReader::GetNextSample(Sample* sample) {
   if (!state_) return ReadResult::kError;
   State& s = *state_;
   for (;;) {
-    if (s.ended) return ReadResult::kEndOfRange;
-    ReferenceTime time = s.heldTime;
-    if (s.frameHeld) {
-      s.frameHeld = false;
-    } else {
-      const Mp3Stream::Result result = s.ReadFrame(s.packet.get(), &time);
-      if (result == Mp3Stream::Result::kError) return ReadResult::kError;
-      if (result == Mp3Stream::Result::kEnd) s.ended = true;
-      if (s.ended) return ReadResult::kEndOfRange;
-    }
-    if (time >= s.rangeEnd) {
-      s.ended = true;
+    if (s.rangeEnded) return ReadResult::kEndOfRange;
+    const Mp3Stream::Result result = s.Peek();
+    if (result == Mp3Stream::Result::kError) return ReadResult::kError;
+    // The frame that ends the range stays ahead: a later range may start with it.
+    if (result == Mp3Stream::Result::kEnd || s.ahead.time >= s.rangeEnd) {
+      s.rangeEnded = true;
       return ReadResult::kEndOfRange;
     }
+    const RawFrame& current = s.Pass();
     // The MP3 decoder gives exactly one frame of samples per frame it can decode.
-    if (!s.Decode(s.packet.get())) continue;
+    if (!s.Decode(current)) continue;
     if (!s.ConvertFrame()) return ReadResult::kError;
     sample->data = s.buffer.data();
     sample->length = s.buffer.size();
-    sample->time = time;
+    sample->time = current.time;
     sample->duration = s.TimeOf(s.frame->nb_samples);
     return ReadResult::kSample;
   }

@@ -41,7 +41,9 @@ class SyncReader {
 
   // Limits the following reads to the buffers whose time lies in
   // [start, start + duration); a duration of 0 reads to the end of the file.
-  // A start past the end gives no buffers. Negative values fail.
+  // A start past the end gives no buffers. Negative values fail. The buffers
+  // are the same whatever was read before: a range beyond what was read is
+  // reached by reading on, any other by reading the file from its start.
   bool SetRange(ReferenceTime start, ReferenceTime duration);
 
   ReadResult GetNextSample(Sample* sample);

@@ -148,6 +148,56 @@ TEST_F(Mp3CutTest, KeepsTheWholeFramesBetweenTheCutPointsAndTagsThem) {
   EXPECT_EQ(Id3Text(tagged.ID3v2Tag(), "TRSN"), kRecorderStationName);
 }
 
+// A small ID3v2 tag as a station may send one between frames: a title only.
+std::string StationTag() {
+  const std::string text = std::string(1, '\0') + "Station jingle";
+  std::string frame = "TIT2";
+  frame += {0, 0, 0, static_cast<char>(text.size()), 0, 0};
+  frame += text;
+  std::string tag = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, static_cast<char>(frame.size())};
+  return tag + frame;
+}
+
+// Tagging the cut as it is written gives the file that cutting and then
+// tagging in place gave, also where the kept part begins with a tag the
+// station sent, which tagging in place replaces.
+TEST_F(Mp3CutTest, GivesTheFileThatCuttingThenTaggingInPlaceGave) {
+  const std::string folder = folder_ + "same file/";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "probe.mp3", std::ios::binary) << source_;
+  ByteRange firstKept = Mp3CutOffsets(128000, 1234, 8765);
+  ASSERT_TRUE(AlignToFrames(folder + "probe.mp3", &firstKept));
+  std::string tagged = source_;
+  tagged.insert(static_cast<std::size_t>(firstKept.start), StationTag());
+
+  struct Case {
+    const char* what;
+    std::string work;
+    win::LONG startMs, endMs;
+    bool keptStartsWithTag;
+  };
+  const Case cases[] = {
+      {"frames only", source_, 1234, 8765, false},
+      {"nothing kept", source_, 500, 510, false},
+      {"a station's tag in front of the kept frames", tagged, 1234, 8765, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string work = folder + "Work.mp3";
+    std::ofstream(work, std::ios::binary) << c.work;
+    ByteRange kept = Mp3CutOffsets(128000, c.startMs, c.endMs);
+    ASSERT_TRUE(AlignToFrames(work, &kept));
+    EXPECT_EQ(c.work.compare(static_cast<std::size_t>(kept.start), 3, "ID3") == 0, c.keptStartsWithTag);
+
+    const std::string inPlace = folder + "In place.mp3";
+    std::ofstream(inPlace, std::ios::binary) << c.work.substr(static_cast<std::size_t>(kept.start),
+                                                              static_cast<std::size_t>(kept.end - kept.start));
+    ASSERT_TRUE(WriteTrackTags(inPlace, "Waterloo", "ABBA", "Pop"));
+    ASSERT_TRUE(TrimMp3File(work, "Waterloo", "ABBA", "Pop", "Radio One", 128000, c.startMs, c.endMs));
+    EXPECT_TRUE(ReadAll(work) == ReadAll(inPlace));
+  }
+}
+
 TEST_F(Mp3CutTest, CutsInAFolderWithCapitalsAndAnUpperCaseExtension) {
   std::filesystem::create_directories(folder_ + "Upper Dir");
   const std::string work = WorkFile("Upper Dir/Song.MP3");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace audio_fixtures;
 
 namespace {
@@ -83,6 +85,10 @@ TEST(ChooseQuietestBuffer, WindowThenBufferArithmetic) {
   }
 }
 
+// The time of the buffer with this index in both fixtures below: one frame
+// of 1152 samples at 44.1 kHz, or of 576 at 22.05 kHz, lasts as long.
+std::int64_t FrameTime(std::int64_t index) { return index * 1152 * 10'000'000 / 44100; }
+
 // A tone with a short silence in each searched stretch.
 class QuietPointTest : public ::testing::Test {
  protected:
@@ -111,6 +117,77 @@ TEST_F(QuietPointTest, CutPointsLandInsideTheSilences) {
   EXPECT_LE(start, 76'000'000);
   EXPECT_GE(end, 280'000'000);
   EXPECT_LE(end, 286'000'000);
+}
+
+// The quiet point as decoding the stretch three times finds it, each time
+// on a reader of its own: count the buffers, measure their levels, then read
+// up to the chosen one for its time.
+std::int64_t ThreePassQuietPoint(const std::string& path, win::DWORD startSeconds, win::DWORD lengthSeconds) {
+  const media::ReferenceTime start = static_cast<media::ReferenceTime>(startSeconds) * media::kUnitsPerSecond;
+  const media::ReferenceTime length = static_cast<media::ReferenceTime>(lengthSeconds) * media::kUnitsPerSecond;
+  media::SyncReader::Sample sample;
+  auto pass = [&](const std::function<bool(std::size_t)>& take) {
+    media::SyncReader reader;
+    EXPECT_TRUE(reader.Open(path) && reader.SetRange(start, length));
+    for (std::size_t i = 0; reader.GetNextSample(&sample) == media::SyncReader::ReadResult::kSample; ++i) {
+      if (!take(i)) return;
+    }
+  };
+  std::size_t count = 0;
+  pass([&](std::size_t) { return ++count, true; });
+  std::vector<win::LONG> levels(count, 0);
+  win::LONG maxLevel = 0;
+  pass([&](std::size_t i) {
+    levels[i] = BufferLevel(sample.data, sample.length, 16);
+    maxLevel = std::max(maxLevel, levels[i]);
+    return i + 1 < count;
+  });
+  const std::size_t best = ChooseQuietestBuffer(levels, maxLevel);
+  std::int64_t time = 0;
+  pass([&](std::size_t i) { return i == best ? (time = sample.time, false) : true; });
+  return time;
+}
+
+// One decode of each stretch finds what three did, for stretches searched
+// one after another on one reader, onward and back, as the finisher and the
+// transcode use it. The finisher's own two stretches also keep the buffers
+// the three-pass search chose for these fixtures as this system's encoder
+// makes them.
+TEST(QuietPoint, OneDecodeFindsWhatThreeFound) {
+  const std::string folder = FreshFolder("quiet_point_passes");
+  struct Fixture {
+    const char* name;
+    std::vector<Segment> segments;
+    Encoding encoding;
+    win::DWORD seconds;
+    std::int64_t startBuffer, endBuffer;
+  };
+  const Fixture fixtures[] = {
+      {"gaps.mp3", {{7.0, 440}, {0.6, 0}, {20.4, 660}, {0.6, 0}, {7.4, 440}}, {}, 36, 270, 1075},
+      {"no gaps.mp3", {{9.0, 440, 0.5}, {4.0, 660, 0.08}, {11.0, 220, 0.4}, {6.5, 880, 0.2}, {14.0, 330, 0.6}},
+       {22050, 1, 64}, 44, 411, 968},
+  };
+  struct Stretch {
+    win::DWORD start, length;
+  };
+  const Stretch stretches[] = {{0, 20}, {25, 20}, {12, 20}, {3, 5}, {40, 20}, {60, 20}};
+  for (const Fixture& fixture : fixtures) {
+    const std::string path = folder + fixture.name;
+    MakeMp3(path, fixture.segments, fixture.encoding);
+    media::SyncReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    std::int64_t start = -1, end = -1;
+    ASSERT_TRUE(FindQuietestPoint(reader, 0, 20, 16, &start));
+    ASSERT_TRUE(FindQuietestPoint(reader, fixture.seconds - 20, 20, 16, &end));
+    EXPECT_EQ(start, FrameTime(fixture.startBuffer)) << fixture.name;
+    EXPECT_EQ(end, FrameTime(fixture.endBuffer)) << fixture.name;
+    for (const Stretch& stretch : stretches) {
+      SCOPED_TRACE(std::string(fixture.name) + " from " + std::to_string(stretch.start));
+      std::int64_t time = -1;
+      ASSERT_TRUE(FindQuietestPoint(reader, stretch.start, stretch.length, 16, &time));
+      EXPECT_EQ(time, ThreePassQuietPoint(path, stretch.start, stretch.length));
+    }
+  }
 }
 
 TEST_F(QuietPointTest, AStretchWithoutBuffersGivesTimeZero) {

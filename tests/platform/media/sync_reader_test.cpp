@@ -135,6 +135,55 @@ TEST_F(SyncReaderTest, RangesHoldTheBuffersThatStartInsideThem) {
   EXPECT_FALSE(reader.SetRange(0, -1));
 }
 
+// Every buffer of a range: its time and its bytes.
+struct Decoded {
+  media::ReferenceTime time;
+  std::string bytes;
+  bool operator==(const Decoded&) const = default;
+};
+
+std::vector<Decoded> ReadRange(SyncReader& reader, media::ReferenceTime start, media::ReferenceTime duration,
+                               std::size_t atMost = SIZE_MAX) {
+  std::vector<Decoded> buffers;
+  EXPECT_TRUE(reader.SetRange(start, duration));
+  SyncReader::Sample sample;
+  while (buffers.size() < atMost && reader.GetNextSample(&sample) == SyncReader::ReadResult::kSample) {
+    buffers.push_back({sample.time, std::string(reinterpret_cast<const char*>(sample.data), sample.length)});
+  }
+  return buffers;
+}
+
+// A range gives the same buffers, to the byte, whatever was read before it:
+// a range further on is reached by reading on, one before by starting over.
+TEST_F(SyncReaderTest, ARangeDecodesAlikeWhateverWasReadBefore) {
+  struct Range {
+    media::ReferenceTime start, duration;
+    std::size_t atMost = SIZE_MAX;  // stop reading the range after this many buffers
+  };
+  // The tone lies in frames 39 to 76: ranges start inside it, where a
+  // decoder primed differently would give other samples.
+  const Range second{FrameTime(50), FrameTime(20)};
+  const Range cases[][3] = {
+      {{0, FrameTime(50)}, second, {FrameTime(70), 0}},                // back to back
+      {{0, FrameTime(40)}, {FrameTime(72), FrameTime(3)}, second},     // on, then back
+      {{0, FrameTime(60)}, second, second},                            // overlapping, then the same again
+      {{FrameTime(40), 0, 5}, {FrameTime(45), FrameTime(3)}, {FrameTime(46), 1}},  // after a range left half-read
+      {{FrameTime(40) + 1, FrameTime(2)}, {FrameTime(43), FrameTime(1)}, {FrameTime(44), 0}},  // a frame apart
+      {{200'000'000, 0}, second, {FrameTime(60), FrameTime(10)}},      // past the end, then on from the start
+  };
+  SyncReader reader;
+  ASSERT_TRUE(reader.Open(path_));
+  for (const auto& sequence : cases) {
+    for (const Range& range : sequence) {
+      SCOPED_TRACE(std::to_string(range.start) + " + " + std::to_string(range.duration));
+      SyncReader fresh;
+      ASSERT_TRUE(fresh.Open(path_));
+      const std::vector<Decoded> expected = ReadRange(fresh, range.start, range.duration, range.atMost);
+      EXPECT_TRUE(ReadRange(reader, range.start, range.duration, range.atMost) == expected);
+    }
+  }
+}
+
 // A work file begins and ends wherever the stream was cut, usually inside a
 // frame: only the whole frames between are read.
 TEST_F(SyncReaderTest, PassesOverHalfFramesAtBothEnds) {
