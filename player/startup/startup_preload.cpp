@@ -13,14 +13,14 @@
 
 namespace player {
 
-StartupPreload::StartupPreload() : playback_(checked_.get_future().share()) {
-  checkThread_ = std::thread([this] { CheckThenLoad(); });
+StartupPreload::StartupPreload(PlaybackProbe probe) : playback_(checked_.get_future().share()) {
+  checkThread_ = std::thread([this, probe = std::move(probe)] { CheckThenLoad(probe); });
 }
 
-void StartupPreload::CheckThenLoad() {
+void StartupPreload::CheckThenLoad(const PlaybackProbe& probe) {
   mediaplayer::PlaybackSupport support;
   try {
-    support = mediaplayer::CheckPlayback();
+    support = probe();
   } catch (...) {
     checked_.set_exception(std::current_exception());
     return;

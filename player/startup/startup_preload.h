@@ -9,6 +9,7 @@
 
 #include "platform/mediaplayer/playback_check.h"
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -32,8 +33,10 @@ class StartupPreload {
     std::thread pictures_;
   };
 
+  using PlaybackProbe = std::function<mediaplayer::PlaybackSupport()>;
+
   // Begins the media player check; made before the application object.
-  StartupPreload();
+  explicit StartupPreload(PlaybackProbe probe = mediaplayer::CheckPlayback);
   // Waits for the rest of the work: none of it outlives the program's main().
   ~StartupPreload();
   StartupPreload(const StartupPreload&) = delete;
@@ -49,7 +52,7 @@ class StartupPreload {
   mediaplayer::PlaybackSupport CheckPlayback();
 
  private:
-  void CheckThenLoad();
+  void CheckThenLoad(const PlaybackProbe& probe);
 
   std::promise<mediaplayer::PlaybackSupport> checked_;
   std::shared_future<mediaplayer::PlaybackSupport> playback_;
