@@ -105,7 +105,8 @@ void DecodeMainWindowSkin() {
   InitSkinResources();
   // The skin's own pictures, then the folders of the button pictures and of
   // the icons the main window and the notification area show at once.
-  for (const QString& folder : {QString(), QStringLiteral("buttons/"), QStringLiteral("icons/"), QStringLiteral("tray/")}) {
+  const QString folders[] = {QString(), QStringLiteral("buttons/"), QStringLiteral("icons/"), QStringLiteral("tray/")};
+  for (const QString& folder : folders) {
     for (QDirIterator files(QString::fromLatin1(kSkinFolder) + folder, {QStringLiteral("*.png")}, QDir::Files);
          files.hasNext();) {
       LoadSkinBitmap(folder + files.nextFileInfo().completeBaseName());

@@ -10,7 +10,6 @@
 #include <QPalette>
 #include <QWidget>
 
-
 namespace player {
 
 namespace {
