@@ -10,12 +10,21 @@
 #include <QStringList>
 
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv) {
   // The station menus and the saved window position need absolute screen
   // positions, which only X11 gives a program: under a Wayland desktop the
   // program runs through Xwayland unless the user chose a platform.
   if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // The toolkit removes DESKTOP_STARTUP_ID from the environment as it starts,
+  // while the work below reads the environment on a thread of its own. As the
+  // last entry, its removal moves no other entry from under that reader.
+  if (const char* startupId = std::getenv("DESKTOP_STARTUP_ID")) {
+    const std::string id = startupId;
+    unsetenv("DESKTOP_STARTUP_ID");
+    setenv("DESKTOP_STARTUP_ID", id.c_str(), 1);
+  }
   // The work that needs no window starts at once and goes on beside the
   // toolkit's start and the windows' making.
   player::StartupPreload preload;
