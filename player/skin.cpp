@@ -105,11 +105,13 @@ void DecodeMainWindowSkin() {
   InitSkinResources();
   // The skin's own pictures, then the folders of the button pictures and of
   // the icons the main window and the notification area show at once.
+  // Picked by suffix, not by a name filter: a filter's pattern matching
+  // would first wait for any library being loaded meanwhile.
   const QString folders[] = {QString(), QStringLiteral("buttons/"), QStringLiteral("icons/"), QStringLiteral("tray/")};
   for (const QString& folder : folders) {
-    for (QDirIterator files(QString::fromLatin1(kSkinFolder) + folder, {QStringLiteral("*.png")}, QDir::Files);
-         files.hasNext();) {
-      LoadSkinBitmap(folder + files.nextFileInfo().completeBaseName());
+    for (QDirIterator files(QString::fromLatin1(kSkinFolder) + folder, QDir::Files); files.hasNext();) {
+      const QFileInfo file = files.nextFileInfo();
+      if (file.suffix() == QLatin1String("png")) LoadSkinBitmap(folder + file.completeBaseName());
     }
   }
 }
