@@ -1,6 +1,6 @@
 # The player's benchmarks: tuning into a local station against gst-launch's
 # playbin on the same address, and the program's start-up against a bare Qt
-# window program, both on Xvfb.
+# window program on Xvfb.
 if(TARGET player_windows AND TARGET e2e_support)
   tolvarine_add_bench(bench_player_tune SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_tune.cpp
     LIBS player_windows e2e_support)
@@ -10,9 +10,11 @@ if(TARGET player_windows AND TARGET e2e_support)
   add_dependencies(bench_player_tune TolvarineStream bench_player_resources)
 endif()
 
-if(TARGET tolvarine AND TARGET e2e_support AND TARGET player_screen_support)
+# The start-up benchmark watches the X display through libxcb (libxcb1-dev,
+# which Qt's development packages bring).
+pkg_check_modules(XCB IMPORTED_TARGET xcb)
+if(TARGET tolvarine AND TARGET e2e_support AND TARGET player_screen_support AND XCB_FOUND)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
-  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
   # Not named bench_*: scripts/bench.sh runs those, and this one runs until stopped.
   tolvarine_add_bench(player_startup_bare_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_startup_bare.cpp
     LIBS Qt6::Widgets)
