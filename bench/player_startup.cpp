@@ -1,75 +1,103 @@
-// Time from program start to the main window shown, against a bare Qt window
-// program, in alternating runs. Both are this program started again in one
-// of two modes; each child ends at once when its window is shown, and the
-// time is the child's whole life, from its start to its end.
+// Time from program start to the main window on the screen, against a bare Qt
+// window program, in alternating runs. Both are programs of their own started
+// on the same X server (Xvfb) with a window manager; each run is timed from
+// just before the program is started to the moment the display reports its
+// window visible (a second client of the display watches for it), and the
+// program is then stopped.
 #include "bench/player_bench_common.h"
-#include "player/engine_client/qt_host_loop.h"
-#include "player/main_window/frmMain.h"
-#include "player/startup/frmSetupVerification.h"
+#include "bench/player_startup_map_watch.h"
+#include "bench/player_startup_titles.h"
 #include "tests/e2e/support/child_process.h"
+#include "tests/player/support/xvfb_session.h"
 
-#include <QApplication>
-#include <QWidget>
-
+#include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 constexpr int kRuns = 7;
-// The main window (database, engine, skin) is shown within three times the
-// life of a program that shows a bare window.
-constexpr double kGoal = 3.0;
+constexpr int kWindowTimeoutMs = 30000;
+// The main window (database, engine, skin, catalog check) is on the screen
+// within twice the time a program takes to show a bare window.
+constexpr double kGoal = 2.0;
 
-int RunPlayer(int argc, char** argv) {
-  QApplication app(argc, argv);
-  app.setQuitOnLastWindowClosed(false);
-  player::InstallQtHostLoop();
-  auto* check = new player::frmSetupVerification;
-  check->Form_Load(QString());
-  const bool shown = check->MainWindow() && check->MainWindow()->isVisible();
-  std::_Exit(shown ? 0 : 1);
-}
-
-int RunBareWindow(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QWidget window;
-  window.resize(491, 300);
-  window.show();
-  std::_Exit(window.isVisible() ? 0 : 1);
-}
-
-double TimedRun(const std::string& self, const char* mode, const std::string& log) {
+// Milliseconds from the start of `program` to its window titled `title`
+// visible; nothing when it did not appear.
+std::optional<double> TimedStart(player_bench::MapWatch& watch, const std::string& program, const char* title,
+                                 const std::string& log) {
+  e2e::ChildProcess child;
   const auto started = std::chrono::steady_clock::now();
-  if (!e2e::RunProgram({self, mode}, log, 60000)) return -1;
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  if (!child.Start({program}, log)) return std::nullopt;
+  const auto visible = watch.WaitForVisible(title, kWindowTimeoutMs);
+  child.Stop();
+  if (!visible) return std::nullopt;
+  return std::chrono::duration<double, std::milli>(*visible - started).count();
+}
+
+bool WaitForWindowManager(player_bench::MapWatch& watch) {
+  for (int tries = 0; tries < 150; ++tries) {
+    if (watch.WindowManagerRuns()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--player") == 0) return RunPlayer(argc, argv);
-  if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return RunBareWindow(argc, argv);
+int main() {
   if (!player_bench::PrepareDataFolder()) {
     std::fprintf(stderr, "the engine library could not be registered\n");
     return 1;
   }
-  const std::string self = bench::OwnExecutable();
+  player::XvfbSession x;
+  if (!x.Start("1024x768x24")) {
+    std::fprintf(stderr, "Xvfb did not start\n");
+    return 1;
+  }
+  x.Run({"openbox", "--sm-disable"});
+  player_bench::MapWatch watch(x.Display());
+  if (!watch.Connected() || !WaitForWindowManager(watch)) {
+    std::fprintf(stderr, "no window manager on the display %s\n", x.Display().c_str());
+    return 1;
+  }
+
+  const std::string player = player_bench::BuildFolder() + "/tolvarine";
+  const std::string bare = player_bench::BuildFolder() + "/bench/player_startup_bare_window";
   const std::string log = std::string(std::getenv("XDG_DATA_HOME")) + "/startup.log";
-  // One start of each first, so that neither pays for a cold disk cache.
-  TimedRun(self, "--player", log);
-  TimedRun(self, "--bare", log);
-  std::vector<double> ratios;
+  auto startPlayer = [&] { return TimedStart(watch, player, player_bench::kMainWindowTitle, log); };
+  auto startBare = [&] { return TimedStart(watch, bare, player_bench::kBareWindowTitle, log); };
+
+  // One start of each first: neither pays for a cold disk cache, and the
+  // player's first start has made its database.
+  if (!startPlayer() || !startBare()) {
+    std::fprintf(stderr, "a first start showed no window; see %s\n", log.c_str());
+    return 1;
+  }
+  std::vector<double> ratios, players, bares;
   for (int run = 0; run < kRuns; ++run) {
-    const double player = TimedRun(self, "--player", log);
-    const double bare = TimedRun(self, "--bare", log);
-    if (player < 0 || bare <= 0) {
-      std::fprintf(stderr, "a start failed; see %s\n", log.c_str());
+    const std::optional<double> playerMs = startPlayer();
+    const std::optional<double> bareMs = startBare();
+    if (!playerMs || !bareMs) {
+      std::fprintf(stderr, "a start showed no window; see %s\n", log.c_str());
       return 1;
     }
-    std::printf("run %d: main window shown after %.1f ms, bare Qt window after %.1f ms\n", run + 1, player, bare);
-    ratios.push_back(player / bare);
+    std::printf("run %d: main window visible after %.1f ms, bare Qt window after %.1f ms\n", run + 1, *playerMs,
+                *bareMs);
+    players.push_back(*playerMs);
+    bares.push_back(*bareMs);
+    ratios.push_back(*playerMs / *bareMs);
   }
-  bench::PrintRatios("start-up to main window shown", "a bare Qt window program shown", ratios, kGoal);
+  std::printf("medians: main window %.1f ms, bare Qt window %.1f ms\n", Median(players), Median(bares));
+  bench::PrintRatios("start-up to the main window visible, Xvfb", "a bare Qt window program visible", ratios, kGoal);
   return 0;
 }

@@ -1,9 +1,14 @@
 #include "player/skin.h"
 
 #include "player/skin_picture.h"
+#include "player/skin_picture_cache.h"
 #include "player/window_helpers.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPixmap>
 #include <QWidget>
 
@@ -18,6 +23,28 @@ static void InitSkinResources() {
 }
 
 namespace player {
+
+namespace {
+
+constexpr char kSkinFolder[] = ":/skin/";
+
+// The main window, its buttons, the menus and the dialogs ask for the same
+// pictures again and again: each is decoded once.
+PictureCache& DecodedSkin() {
+  static PictureCache decoded;
+  return decoded;
+}
+
+QImage DecodeSkinBitmap(const QString& name) {
+  InitSkinResources();
+  // Every skin picture is a PNG: no image plugin is asked (or loaded) to
+  // recognise it.
+  QImageReader reader(QString::fromLatin1(kSkinFolder) + name + QStringLiteral(".png"), "png");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
+
+}  // namespace
 
 QVector<QRect> SkinRuns(const QImage& picture) {
   if (picture.isNull()) {
@@ -71,25 +98,51 @@ void ApplySkin(SkinPicture& pictureBox, const QString& name, QWidget* form) {
 }
 
 QImage LoadSkinBitmap(const QString& name) {
+  return DecodedSkin().Get(name, [&name] { return DecodeSkinBitmap(name); });
+}
+
+void DecodeMainWindowSkin() {
   InitSkinResources();
-  return QImage(QStringLiteral(":/skin/%1.png").arg(name));
+  // The skin's own pictures, then the folders of the button pictures and of
+  // the icons the main window and the notification area show at once.
+  // Picked by suffix, not by a name filter: a filter's pattern matching
+  // would first wait for any library being loaded meanwhile.
+  const QString folders[] = {QString(), QStringLiteral("buttons/"), QStringLiteral("icons/"), QStringLiteral("tray/")};
+  for (const QString& folder : folders) {
+    for (QDirIterator files(QString::fromLatin1(kSkinFolder) + folder, QDir::Files); files.hasNext();) {
+      const QFileInfo file = files.nextFileInfo();
+      if (file.suffix() == QLatin1String("png")) LoadSkinBitmap(folder + file.completeBaseName());
+    }
+  }
 }
 
 QIcon LoadSkinIcon(const QString& name) {
   InitSkinResources();
-  const QString folder = QStringLiteral(":/skin/") + name.section(QLatin1Char('/'), 0, -2);
+  const QString folder = name.section(QLatin1Char('/'), 0, -2) + QLatin1Char('/');
   const QString stem = name.section(QLatin1Char('/'), -1);
   QIcon icon;
-  for (const QString& file : QDir(folder).entryList({stem + QStringLiteral("_*.png")}, QDir::Files)) {
-    icon.addFile(folder + QLatin1Char('/') + file);
+  const QDir files(QString::fromLatin1(kSkinFolder) + folder);
+  for (const QString& file : files.entryList({stem + QStringLiteral("_*.png")}, QDir::Files)) {
+    // One picture per size, each decoded once (the start-up decodes them ahead).
+    const QImage size = LoadSkinBitmap(folder + QFileInfo(file).completeBaseName());
+    if (!size.isNull()) icon.addPixmap(QPixmap::fromImage(size));
   }
   return icon;
 }
 
 QCursor HandCursor() {
-  // Only the image is kept: pixmaps must not outlive the application object.
-  static const QImage hand = LoadSkinBitmap(QStringLiteral("HAND"));
-  return QCursor(QPixmap::fromImage(hand), 12, 2);
+  // One cursor for every window that shows it, so that the window system
+  // makes it once. It goes with the application object: pixmaps must not
+  // outlive that.
+  static QCursor* hand = nullptr;
+  if (!hand) {
+    hand = new QCursor(QPixmap::fromImage(LoadSkinBitmap(QStringLiteral("HAND"))), 12, 2);
+    qAddPostRoutine([] {
+      delete hand;
+      hand = nullptr;
+    });
+  }
+  return *hand;
 }
 
 }  // namespace player

@@ -35,8 +35,15 @@ void ApplySkin(SkinPicture& pictureBox, const QString& name, QWidget* form = nul
 
 // The program's own pictures, compiled into it: "MAIN", "FACE",
 // "buttons/pbPower_up", "menu/MENUBACKGROUND_SM", ... A null image when there
-// is none of that name.
+// is none of that name. Each is decoded once; callable on any thread once
+// the application object exists.
 QImage LoadSkinBitmap(const QString& name);
+
+// Decodes the pictures the main window shows as it opens (its skin, the face
+// panel, the hand pointer, every button picture, the program's icon and the
+// notification-area icons) ahead of their first use, so that LoadSkinBitmap
+// and LoadSkinIcon find them; for a thread of its own at start-up.
+void DecodeMainWindowSkin();
 
 // An icon with every size drawn for it: "icons/MAIN" (the program's icon),
 // and the tray's "tray/noflash", "tray/flash1" and "tray/flash2".

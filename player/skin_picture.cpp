@@ -24,6 +24,11 @@ QColor SkinPicture::backColor() const { return palette().color(QPalette::Window)
 
 QImage SkinPicture::surface() const {
   if (width() <= 0 || height() <= 0) return QImage();
+  // An opaque picture of the box's own size covers every pixel: it is what
+  // the box shows, without painting it again (the buttons ask at every change).
+  if (!picture_.isNull() && !picture_.hasAlphaChannel() && picture_.size() == size()) {
+    return picture_.convertToFormat(QImage::Format_RGB32);
+  }
   QImage surface(size(), QImage::Format_RGB32);
   surface.fill(backColor());
   QPainter painter(&surface);

@@ -31,6 +31,13 @@ std::string InprocServerPath(REFCLSID clsid) {
   return Registry().QueryValue("CLSID\\" + GuidToString(clsid) + "\\InprocServer32").value_or(std::string());
 }
 
+void LoadServerInAdvance(std::string_view progId) {
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgID(progId, &clsid))) return;
+  const std::string path = InprocServerPath(clsid);
+  if (!path.empty()) ComponentLibrary::Load(path);
+}
+
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsContext, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;

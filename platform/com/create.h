@@ -34,4 +34,11 @@ HRESULT CoCreateInstance(REFCLSID clsid, ComPtr<T>* out) {
 // The library registered for a class (its InprocServer32 path), or "".
 std::string InprocServerPath(REFCLSID clsid);
 
+// Loads the library registered for the class of `progId` ahead of its first
+// creation, on the calling thread (any thread), so that the creation finds it
+// loaded; a creation that comes while the load runs waits for it. Reports
+// nothing: whatever is missing or fails here, the creation meets again and
+// answers as it always does.
+void LoadServerInAdvance(std::string_view progId);
+
 }  // namespace com

@@ -1,6 +1,11 @@
 #include "platform/mediaplayer/playback_check.h"
 
+#include "platform/mediaplayer/playbin_session.h"
+
 #include <gst/gst.h>
+
+#include <string>
+#include <vector>
 
 namespace mediaplayer {
 
@@ -53,6 +58,25 @@ PlaybackSupport CheckPlayback() {
   support.versionText =
       QStringLiteral("%1,%2,%3,%4").arg(support.missing.isEmpty() ? 9 : 8).arg(major).arg(minor).arg(micro);
   return support;
+}
+
+void LoadPlayerElements() {
+  if (!gst_init_check(nullptr, nullptr, nullptr)) return;
+  // Made once and dropped, as the media player makes them: the plugins they
+  // loaded stay loaded.
+  std::vector<GstElement*> made;
+  made.push_back(gst_element_factory_make("playbin", nullptr));
+  const std::string sinkDescription = PlaybinSession::AudioSinkDescription();
+  if (!sinkDescription.empty()) {
+    GError* error = nullptr;
+    made.push_back(gst_parse_launch(sinkDescription.c_str(), &error));
+    if (error) g_error_free(error);
+  }
+  for (GstElement* element : made) {
+    if (!element) continue;
+    gst_object_ref_sink(element);
+    gst_object_unref(element);
+  }
 }
 
 }  // namespace mediaplayer

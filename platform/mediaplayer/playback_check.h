@@ -19,6 +19,12 @@ struct PlaybackSupport {
   QStringList missing;
 };
 
+// Callable on any thread, also before the application object exists.
 PlaybackSupport CheckPlayback();
+
+// Loads the parts of GStreamer that the first media player is made of (the
+// playbin element's plugin and what it brings) ahead of it; on any thread,
+// after CheckPlayback. Nothing happens when playbin is not there.
+void LoadPlayerElements();
 
 }  // namespace mediaplayer

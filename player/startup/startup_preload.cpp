@@ -1,0 +1,60 @@
+#include "player/startup/startup_preload.h"
+
+#include "player/common/background_picture.h"
+#include "player/engine_client/engine_control.h"
+#include "player/main_window/frmMain.h"
+#include "player/skin.h"
+#include "player/startup/frmSetupVerification.h"
+#include "platform/com/create.h"
+
+#include <QFontDatabase>
+
+#include <exception>
+
+namespace player {
+
+StartupPreload::StartupPreload(PlaybackProbe probe) : playback_(checked_.get_future().share()) {
+  checkThread_ = std::thread([this, probe = std::move(probe)] { CheckThenLoad(probe); });
+}
+
+void StartupPreload::CheckThenLoad(const PlaybackProbe& probe) {
+  mediaplayer::PlaybackSupport support;
+  try {
+    support = probe();
+  } catch (...) {
+    checked_.set_exception(std::current_exception());
+    return;
+  }
+  checked_.set_value(support);
+  // The engine and the player's elements are needed only when the main
+  // window opens.
+  if (!MediaPlayerVersionIsSufficient(support.versionText)) return;
+  mediaplayer::LoadPlayerElements();
+  if (!applicationStartedSeen_.get()) return;
+  com::LoadServerInAdvance(EngineControl::kProgId);
+}
+
+StartupPreload::ApplicationWork StartupPreload::ApplicationStarted() {
+  applicationStarted_.set_value(true);
+  applicationStartedSet_ = true;
+  return ApplicationWork();
+}
+
+StartupPreload::ApplicationWork::ApplicationWork()
+    : pictures_([] {
+        DecodeMainWindowSkin();
+        // Fills the toolkit's font list, as the first text shown would.
+        QFontDatabase::families();
+        DecodeResourcePicture();
+      }) {}
+
+StartupPreload::ApplicationWork::~ApplicationWork() { pictures_.join(); }
+
+mediaplayer::PlaybackSupport StartupPreload::CheckPlayback() { return playback_.get(); }
+
+StartupPreload::~StartupPreload() {
+  if (!applicationStartedSet_) applicationStarted_.set_value(false);
+  checkThread_.join();
+}
+
+}  // namespace player
