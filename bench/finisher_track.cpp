@@ -10,6 +10,9 @@
 //   around the finishing;
 // - the decode floor: mpg123 decoding the whole file once, whole process
 //   against whole process (MP3 output, which decodes only the two stretches).
+//   Shown beside it for information: this program started and ended at once
+//   (--start-only), which loads every library an MP3 finish loads and does
+//   nothing, against the same decode: the part of the ratio that is start-up.
 // And the peak memory of finishing a 4-minute and a 16-minute track, which
 // must not grow with the length.
 #include "bench/bench_measure.h"
@@ -162,6 +165,9 @@ double OwnWorkSeconds(const std::string& root) {
   return seconds;
 }
 
+// This program's start-up alone: its libraries loaded, nothing finished.
+std::vector<std::string> StartOnlyCommand() { return {bench::OwnExecutable(), "--start-only"}; }
+
 // The decode floor: the whole file decoded once, nothing written.
 std::vector<std::string> DecodeFloorCommand(const std::string& master) { return {"mpg123", "-q", "-t", master}; }
 
@@ -199,7 +205,7 @@ bool ReportPeakMemory(const std::string& root, const std::string& four, const st
 // One pair of runs: ours and the command line's, each as whole processes
 // and as the work their processes measured, and the decode floor.
 struct Pair {
-  double ours = 0, ourWork = 0, theirs = 0, theirWork = 0, decode = 0;
+  double ours = 0, ourWork = 0, theirs = 0, theirWork = 0, decode = 0, startOnly = 0;
 };
 
 // Finishing a 4-minute track against the ffmpeg command line and, for MP3
@@ -209,7 +215,8 @@ bool ReportCpu(const std::string& root, const std::string& four, bool mp3) {
   std::vector<Pair> pairs;
   for (int i = 0; i < kPairs; ++i) {
     Pair pair;
-    bool ran = !mp3 || CpuOf(DecodeFloorCommand(four), &pair.decode);
+    bool ran = !mp3 || (CpuOf(DecodeFloorCommand(four), &pair.decode) &&
+                        CpuOf(StartOnlyCommand(), &pair.startOnly));
     Prepare(root, four);
     ran = ran && CpuOf(OwnReportingCommand(root, mp3), &pair.ours);
     pair.ourWork = OwnWorkSeconds(root);
@@ -221,15 +228,18 @@ bool ReportCpu(const std::string& root, const std::string& four, bool mp3) {
   const bool ok = pairs.size() == static_cast<std::size_t>(kPairs);
   if (!ok) std::fprintf(stderr, "%s: a run failed\n", mode);
 
-  std::vector<double> ours, ourWork, theirs, theirWork, decodes, againstCommandLine, againstDecode;
+  std::vector<double> ours, ourWork, theirs, theirWork, decodes, startOnly, againstCommandLine, againstDecode,
+      startOnlyAgainstDecode;
   for (const Pair& pair : pairs) {
     ours.push_back(pair.ours);
     ourWork.push_back(pair.ourWork);
     theirs.push_back(pair.theirs);
     theirWork.push_back(pair.theirWork);
     decodes.push_back(pair.decode);
+    startOnly.push_back(pair.startOnly);
     againstCommandLine.push_back(pair.ourWork / pair.theirWork);
     againstDecode.push_back(pair.ours / pair.decode);
+    startOnlyAgainstDecode.push_back(pair.startOnly / pair.decode);
   }
   std::printf("%s finish of a 4-minute track, CPU: %.3f s whole process, %.3f s its work; ffmpeg command line "
               "%.3f s whole processes, %.3f s their work (means)\n",
@@ -237,15 +247,20 @@ bool ReportCpu(const std::string& root, const std::string& four, bool mp3) {
   bench::PrintRatios(std::string(mode) + " finish CPU without start-up, 4-minute track",
                      "ffmpeg command line, same work, without start-ups", againstCommandLine, kCpuGoal);
   if (!mp3) return ok;
-  std::printf("mpg123 -t of the whole file: %.3f s whole process (mean)\n", Mean(decodes));
+  std::printf("mpg123 -t of the whole file: %.3f s whole process; this program started alone: %.3f s (means)\n",
+              Mean(decodes), Mean(startOnly));
   bench::PrintRatios("MP3 finish CPU, 4-minute track, whole process",
                      "mpg123 -t decoding the whole file once, whole process", againstDecode, kDecodeFloorGoal);
+  bench::PrintInformation("MP3 finish process start-up alone (its libraries loaded, nothing finished)",
+                          "mpg123 -t decoding the whole file once, whole process", startOnlyAgainstDecode,
+                          "the part of the row above that is start-up");
   return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--start-only") return 0;
   if (argc == 4 && std::string(argv[1]) == "--finish") return FinishInThisProcess(argv[2], std::string(argv[3]) == "mp3");
   if (argc == 5 && std::string(argv[1]) == "--finish-and-report") {
     return FinishAndReport(argv[2], std::string(argv[3]) == "mp3", argv[4]);

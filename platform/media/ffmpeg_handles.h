@@ -3,7 +3,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libswresample/swresample.h>
 }
@@ -12,9 +11,6 @@ extern "C" {
 
 namespace media::detail {
 
-struct InputCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
 struct CodecCloser {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
 };
@@ -31,7 +27,6 @@ struct FifoFreer {
   void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
 
-using InputHandle = std::unique_ptr<AVFormatContext, InputCloser>;
 using CodecHandle = std::unique_ptr<AVCodecContext, CodecCloser>;
 using PacketHandle = std::unique_ptr<AVPacket, PacketFreer>;
 using FrameHandle = std::unique_ptr<AVFrame, FrameFreer>;

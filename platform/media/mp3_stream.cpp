@@ -1,5 +1,8 @@
 #include "platform/media/mp3_stream.h"
 
+#include "platform/media/mp3_file_start.h"
+#include "platform/media/mp3_stream_info.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,28 +23,16 @@ Mp3Stream::~Mp3Stream() {
 }
 
 bool Mp3Stream::Open(const std::string& path) {
-  QuietLogging();
-  {
-    const AVInputFormat* mp3 = av_find_input_format("mp3");
-    AVFormatContext* raw = nullptr;
-    if (!mp3 || avformat_open_input(&raw, path.c_str(), mp3, nullptr) < 0) return false;
-    InputHandle input(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0 || raw->nb_streams < 1) return false;
-    const AVCodecParameters* found = raw->streams[0]->codecpar;
-    if (found->codec_type != AVMEDIA_TYPE_AUDIO || found->sample_rate <= 0 || found->ch_layout.nb_channels <= 0) {
-      return false;
-    }
-    PacketHandle packet(av_packet_alloc());
-    if (!packet || av_read_frame(raw, packet.get()) < 0 || packet->pos < 0) return false;
-    firstFrame_ = packet->pos;
-    parameters_ = avcodec_parameters_alloc();
-    if (!parameters_ || avcodec_parameters_copy(parameters_, found) < 0) return false;
-    duration_ = raw->duration == AV_NOPTS_VALUE ? -1 : raw->duration;
-    bitrate_ = found->bit_rate > 0 ? found->bit_rate : raw->bit_rate;
-    if (found->frame_size > 0) fallbackSamples_ = found->frame_size;
-  }
   file_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (file_ < 0) return false;
+  Mp3FileStart start;
+  Mp3StreamInfo info;
+  if (!FindMp3FileStart(file_, &start) || !ReadMp3StreamInfo(file_, start, &info)) return false;
+  firstFrame_ = start.firstFrame;
+  std::swap(parameters_, info.parameters);
+  duration_ = info.duration;
+  bitrate_ = info.bitrate;
+  if (parameters_->frame_size > 0) fallbackSamples_ = parameters_->frame_size;
   buffer_.resize(kReadBytes + AV_INPUT_BUFFER_PADDING_SIZE);
   return Rewind();
 }

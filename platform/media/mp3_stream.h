@@ -1,8 +1,9 @@
 // The frames of an MP3 file in order, as FFmpeg's MPEG audio parser splits
-// them, each with its byte offset and sample count. The demuxer finds the
-// first frame (passing over a frame cut in half at the start of the file)
-// and the stream's parameters; from there the file is read with the parser
-// alone, which keeps no index, so memory stays the same for any length.
+// them, each with its byte offset and sample count. The start of the file
+// tells where the first frame lies (past tags, a header frame and a frame
+// cut in half) and the stream's parameters, as FFmpeg's demuxer would find
+// them; from there the file is read with the parser alone, which keeps no
+// index, so memory stays the same for any length.
 #pragma once
 
 #include "platform/media/ffmpeg_handles.h"
@@ -36,7 +37,7 @@ class Mp3Stream {
   Result Next(Frame* frame);
 
   const AVCodecParameters* parameters() const { return parameters_; }
-  // Duration estimated by the demuxer, in AV_TIME_BASE units; < 0 when unknown.
+  // Duration as the demuxer estimates it, in AV_TIME_BASE units; < 0 when unknown.
   std::int64_t duration() const { return duration_; }
   std::int64_t bitrate() const { return bitrate_; }
 

@@ -1,5 +1,6 @@
 #include "platform/media/writer.h"
 
+#include "platform/media/avformat_library.h"
 #include "platform/media/ffmpeg_handles.h"
 
 #include <vector>
@@ -38,6 +39,7 @@ struct Writer::State {
   MediaType input;
   bool hasInput = false;
 
+  const AvformatCalls* avformat = nullptr;
   AVFormatContext* output = nullptr;
   CodecHandle encoder;
   AVStream* stream = nullptr;
@@ -51,15 +53,16 @@ struct Writer::State {
 
   ~State() {
     if (output) {
-      if (!(output->oformat->flags & AVFMT_NOFILE)) avio_closep(&output->pb);
-      avformat_free_context(output);
+      if (!(output->oformat->flags & AVFMT_NOFILE)) avformat->close(&output->pb);
+      avformat->freeContext(output);
     }
   }
 
   bool Open() {
     const StreamConfig& config = profile.streams.front();
     const WaveFormatEx& wfx = config.type.wfx;
-    if (avformat_alloc_output_context2(&output, nullptr, "asf", path.c_str()) < 0) return false;
+    avformat = Avformat();
+    if (!avformat || avformat->allocOutputContext(&output, nullptr, "asf", path.c_str()) < 0) return false;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
     if (!codec) return false;
     encoder.reset(avcodec_alloc_context3(codec));
@@ -73,11 +76,11 @@ struct Writer::State {
     if (output->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(context, codec, nullptr) < 0) return false;
 
-    stream = avformat_new_stream(output, nullptr);
+    stream = avformat->newStream(output, nullptr);
     if (!stream || avcodec_parameters_from_context(stream->codecpar, context) < 0) return false;
     stream->time_base = context->time_base;
-    if (avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
-    if (avformat_write_header(output, nullptr) < 0) return false;
+    if (avformat->open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
+    if (avformat->writeHeader(output, nullptr) < 0) return false;
 
     AVChannelLayout inLayout{};
     av_channel_layout_default(&inLayout, input.wfx.nChannels);
@@ -118,7 +121,7 @@ struct Writer::State {
       if (result < 0) return false;
       av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
       packet->stream_index = stream->index;
-      if (av_interleaved_write_frame(output, packet.get()) < 0) return false;
+      if (avformat->writeFrame(output, packet.get()) < 0) return false;
     }
   }
 
@@ -203,8 +206,8 @@ bool Writer::EndWriting() {
   s.writing = false;
   if (!s.Resample(nullptr, 0) || !s.EncodeFromFifo(true)) return false;
   if (avcodec_send_frame(s.encoder.get(), nullptr) < 0 || !s.Drain()) return false;
-  if (av_write_trailer(s.output) < 0) return false;
-  return avio_closep(&s.output->pb) >= 0;
+  if (s.avformat->writeTrailer(s.output) < 0) return false;
+  return s.avformat->close(&s.output->pb) >= 0;
 }
 
 }  // namespace media

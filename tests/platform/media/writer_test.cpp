@@ -1,3 +1,4 @@
+#include "platform/media/avformat_library.h"
 #include "platform/media/codec_info.h"
 #include "platform/media/writer.h"
 #include "tests/platform/media/audio_fixtures.h"
@@ -147,6 +148,22 @@ TEST(Writer, RefusesWhatItCannotWrite) {
   ASSERT_TRUE(unwritable.SetInputProps(0, media::PcmType(2, 44100, 16)));
   ASSERT_TRUE(unwritable.SetOutputFilename(folder + "missing/out.wma"));
   EXPECT_FALSE(unwritable.BeginWriting());
+}
+
+// The writer loads the container library itself: a library that is missing,
+// or lacks one of the calls, gives no calls at all, which the writer reports
+// as a failure to begin writing.
+TEST(AvformatLibrary, GivesEveryCallOrNone) {
+  media::detail::AvformatCalls calls;
+  EXPECT_FALSE(media::detail::LoadAvformatCalls("libtolvarine-no-such-library.so", &calls));
+  EXPECT_FALSE(media::detail::LoadAvformatCalls("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), &calls));
+  EXPECT_EQ(calls.allocOutputContext, nullptr);
+  EXPECT_EQ(calls.writeTrailer, nullptr);
+
+  ASSERT_TRUE(media::detail::LoadAvformatCalls(media::detail::AvformatLibraryName(), &calls));
+  EXPECT_NE(calls.allocOutputContext, nullptr);
+  EXPECT_NE(calls.writeTrailer, nullptr);
+  EXPECT_NE(media::detail::Avformat(), nullptr);
 }
 
 }  // namespace
