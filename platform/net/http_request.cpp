@@ -2,9 +2,8 @@
 // Send and Read run the transfer only while the caller waits, and the reply
 // body waits in a small buffer between reads (the transfer pauses while that
 // buffer is full), so a slow reader never makes memory grow.
+#include "platform/net/curl_library.h"
 #include "platform/net/http_transfer.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +22,7 @@ constexpr int kPollSliceMs = 200;
 }  // namespace
 
 struct HttpRequest::Transfer {
+  const detail::CurlCalls* curl = nullptr;
   HttpTransferSettings settings;
   std::string url;
   CURL* easy = nullptr;
@@ -40,11 +40,11 @@ struct HttpRequest::Transfer {
   Clock::time_point lastByte = Clock::now();
 
   ~Transfer() {
-    if (added) curl_multi_remove_handle(multi, easy);
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
-    curl_slist_free_all(headers);
-    curl_slist_free_all(aliases);
+    if (added) curl->multiRemoveHandle(multi, easy);
+    if (easy) curl->easyCleanup(easy);
+    if (multi) curl->multiCleanup(multi);
+    curl->slistFreeAll(headers);
+    curl->slistFreeAll(aliases);
   }
 
   std::size_t Available() const { return pending.size() - pendingOffset; }
@@ -72,7 +72,7 @@ struct HttpRequest::Transfer {
     bool blankLine = (length == 2 && data[0] == '\r') || (length == 1 && data[0] == '\n');
     if (blankLine) {
       long code = 0;
-      curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+      t->curl->easyGetinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
       if (code >= 200) t->replyStarted = true;  // an interim 1xx header is not the reply
     }
     return length;
@@ -86,34 +86,34 @@ struct HttpRequest::Transfer {
   }
 
   bool Configure() {
-    easy = curl_easy_init();
-    multi = curl_multi_init();
+    easy = curl->easyInit();
+    multi = curl->multiInit();
     if (!easy || !multi) return false;
-    aliases = curl_slist_append(nullptr, "ICY 200 OK");
+    aliases = curl->slistAppend(nullptr, "ICY 200 OK");
     if (!aliases) return false;
     url = "http://" + settings.host + ":" + std::to_string(settings.port) + "/";
-    bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, settings.target.c_str()) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK;
+    bool ok = curl->easySetopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+              curl->easySetopt(easy, CURLOPT_REQUEST_TARGET, settings.target.c_str()) == CURLE_OK &&
+              curl->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK;
     if (!ok) return false;
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
+    curl->easySetopt(easy, CURLOPT_HTTPGET, 1L);
+    curl->easySetopt(easy, CURLOPT_HTTP_VERSION,
                      settings.http11 ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.agent.c_str());
+    curl->easySetopt(easy, CURLOPT_USERAGENT, settings.agent.c_str());
     // The session decided about the proxy; keep libcurl from reading the
     // environment again.
-    curl_easy_setopt(easy, CURLOPT_PROXY, settings.proxy.c_str());  // "" = direct
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-    curl_easy_setopt(easy, CURLOPT_HTTP200ALIASES, aliases);
-    curl_easy_setopt(easy, CURLOPT_HTTP09_ALLOWED, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    curl->easySetopt(easy, CURLOPT_PROXY, settings.proxy.c_str());  // "" = direct
+    curl->easySetopt(easy, CURLOPT_NOPROXY, "");
+    curl->easySetopt(easy, CURLOPT_HTTP200ALIASES, aliases);
+    curl->easySetopt(easy, CURLOPT_HTTP09_ALLOWED, 1L);
+    curl->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl->easySetopt(easy, CURLOPT_WRITEDATA, this);
+    curl->easySetopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl->easySetopt(easy, CURLOPT_HEADERDATA, this);
+    curl->easySetopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
+    curl->easySetopt(easy, CURLOPT_PREREQDATA, this);
     return true;
   }
 
@@ -124,7 +124,7 @@ struct HttpRequest::Transfer {
 
   void ReapMessages() {
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = curl->multiInfoRead(multi, &left)) {
       if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) Fail(msg->data.result);
     }
   }
@@ -138,10 +138,10 @@ struct HttpRequest::Transfer {
     while (!done() && !finished) {
       if (paused && Available() < kPendingLimit) {
         paused = false;
-        curl_easy_pause(easy, CURLPAUSE_CONT);
+        curl->easyPause(easy, CURLPAUSE_CONT);
       }
       int running = 0;
-      if (curl_multi_perform(multi, &running) != CURLM_OK) return Fail(CURLE_RECV_ERROR);
+      if (curl->multiPerform(multi, &running) != CURLM_OK) return Fail(CURLE_RECV_ERROR);
       ReapMessages();
       if (done() || finished) return;
       int sliceMs = kPollSliceMs;
@@ -151,13 +151,16 @@ struct HttpRequest::Transfer {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(receiveLimit - silence);
         sliceMs = static_cast<int>(std::min<long long>(sliceMs, left.count() + 1));
       }
-      curl_multi_poll(multi, nullptr, 0, sliceMs, nullptr);
+      curl->multiPoll(multi, nullptr, 0, sliceMs, nullptr);
     }
   }
 };
 
 std::unique_ptr<HttpRequest> MakeHttpRequest(const HttpTransferSettings& settings) {
+  const detail::CurlCalls* curl = detail::Curl();
+  if (!curl) return nullptr;
   auto transfer = std::make_unique<HttpRequest::Transfer>();
+  transfer->curl = curl;
   transfer->settings = settings;
   if (!transfer->Configure()) return nullptr;
   return std::unique_ptr<HttpRequest>(new HttpRequest(std::move(transfer)));
@@ -180,17 +183,17 @@ bool HttpRequest::Send(const std::string& extraHeaders) {
     // A lone CR or LF inside a line would start a header of its own.
     bool clean = line.find_first_of("\r\n") == std::string::npos;
     if (!line.empty() && clean) {
-      curl_slist* grown = curl_slist_append(t.headers, line.c_str());
+      curl_slist* grown = t.curl->slistAppend(t.headers, line.c_str());
       if (!grown) return false;
       t.headers = grown;
     }
     start = end + 2;
   }
-  curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headers);
+  t.curl->easySetopt(t.easy, CURLOPT_HTTPHEADER, t.headers);
   const HttpTimeouts& limits = t.settings.timeouts;
-  curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectMs));
-  curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalMs));
-  if (curl_multi_add_handle(t.multi, t.easy) != CURLM_OK) return false;
+  t.curl->easySetopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectMs));
+  t.curl->easySetopt(t.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalMs));
+  if (t.curl->multiAddHandle(t.multi, t.easy) != CURLM_OK) return false;
   t.added = true;
   t.WaitFor([&t] { return t.replyStarted; });
   return t.replyStarted;
@@ -214,7 +217,7 @@ bool HttpRequest::Read(char* buffer, win::DWORD toRead, win::DWORD* read) {
 
 long HttpRequest::StatusCode() const {
   long code = 0;
-  if (transfer_->replyStarted) curl_easy_getinfo(transfer_->easy, CURLINFO_RESPONSE_CODE, &code);
+  if (transfer_->replyStarted) transfer_->curl->easyGetinfo(transfer_->easy, CURLINFO_RESPONSE_CODE, &code);
   return code;
 }
 

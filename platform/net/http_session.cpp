@@ -1,19 +1,14 @@
 #include "platform/net/http_session.h"
 
+#include "platform/net/curl_library.h"
 #include "platform/net/http_transfer.h"
 
-#include <curl/curl.h>
-
 #include <cstdlib>
-#include <mutex>
 
 namespace net {
 namespace {
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using detail::CurlCalls;
 
 std::string EnvValue(const char* name) {
   const char* value = std::getenv(name);
@@ -30,23 +25,23 @@ std::string ProxyFromEnvironment() {
   return {};
 }
 
-bool IsUsableProxy(const std::string& proxy) {
-  CURLU* url = curl_url();
+bool IsUsableProxy(const CurlCalls& curl, const std::string& proxy) {
+  CURLU* url = curl.url();
   if (!url) return false;
-  bool ok = curl_url_set(url, CURLUPART_URL, proxy.c_str(), CURLU_GUESS_SCHEME) == CURLUE_OK;
+  bool ok = curl.urlSet(url, CURLUPART_URL, proxy.c_str(), CURLU_GUESS_SCHEME) == CURLUE_OK;
   char* host = nullptr;
-  ok = ok && curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
-  curl_free(host);
-  curl_url_cleanup(url);
+  ok = ok && curl.urlGet(url, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
+  curl.free(host);
+  curl.urlCleanup(url);
   return ok;
 }
 
-bool IsValidHost(const std::string& host) {
+bool IsValidHost(const CurlCalls& curl, const std::string& host) {
   if (host.empty()) return false;
-  CURLU* url = curl_url();
+  CURLU* url = curl.url();
   if (!url) return false;
-  bool ok = curl_url_set(url, CURLUPART_HOST, host.c_str(), 0) == CURLUE_OK;
-  curl_url_cleanup(url);
+  bool ok = curl.urlSet(url, CURLUPART_HOST, host.c_str(), 0) == CURLUE_OK;
+  curl.urlCleanup(url);
   return ok;
 }
 
@@ -80,12 +75,13 @@ std::string HostForUrl(const std::string& host) {
 }  // namespace
 
 std::unique_ptr<HttpSession> HttpSession::Open(const std::string& agent, InternetAccess access) {
-  InitCurlOnce();
+  const CurlCalls* curl = detail::Curl();
+  if (!curl) return nullptr;
   std::unique_ptr<HttpSession> session(new HttpSession());
   session->agent_ = agent;
   if (access == InternetAccess::Preconfig) {
     std::string proxy = ProxyFromEnvironment();
-    if (!proxy.empty() && !IsUsableProxy(proxy)) return nullptr;
+    if (!proxy.empty() && !IsUsableProxy(*curl, proxy)) return nullptr;
     session->proxy_ = proxy;
     session->noProxy_ = EnvValue("no_proxy");
     if (session->noProxy_.empty()) session->noProxy_ = EnvValue("NO_PROXY");
@@ -95,7 +91,8 @@ std::unique_ptr<HttpSession> HttpSession::Open(const std::string& agent, Interne
 
 std::unique_ptr<HttpConnection> HttpSession::Connect(const std::string& host,
                                                      std::uint16_t port) const {
-  if (port == 0 || !IsValidHost(host)) return nullptr;
+  // A session exists, so the library is loaded.
+  if (port == 0 || !IsValidHost(*detail::Curl(), host)) return nullptr;
   return std::unique_ptr<HttpConnection>(new HttpConnection(*this, host, port));
 }
 

@@ -46,7 +46,8 @@ std::unique_ptr<HttpRequest> MakeHttpRequest(const HttpTransferSettings& setting
 class HttpSession {
  public:
   // Null when the access mode cannot be set up: with Preconfig, a proxy
-  // variable that does not hold a usable proxy address.
+  // variable that does not hold a usable proxy address; with either, an HTTP
+  // library that cannot be loaded (it is loaded by the first Open).
   static std::unique_ptr<HttpSession> Open(const std::string& agent, InternetAccess access);
 
   void SetTimeouts(const HttpTimeouts& timeouts) { timeouts_ = timeouts; }
