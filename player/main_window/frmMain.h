@@ -13,6 +13,8 @@
 // window gives them.
 #pragma once
 
+#include "player/controls/scroll_label.h"
+
 #include <QDateTime>
 #include <QLabel>
 #include <QPointer>
@@ -117,7 +119,8 @@ class frmMain : public QWidget {
   void BuildControls();
   void ConnectControls();
   ImageButton* MakeButton(const char* name, int style, const QString& coolTip, const QString& coolTipTitle);
-  QLabel* MakeLabel(const char* name, const QString& caption, const QString& fontFamily);
+  // Sets up `label` (a new QLabel when none is given) as the skin places it.
+  QLabel* MakeLabel(const char* name, const QString& caption, const QString& fontFamily, QLabel* label = nullptr);
   // Creates the engine control on this window and connects its events.
   void LoadEngine();
   // Marks a procedure under way for as long as it runs. When the outermost
@@ -243,7 +246,7 @@ class frmMain : public QWidget {
   QLabel* lblBitrate = nullptr;
   QLabel* lblTrack = nullptr;
   QLabel* lblArtist = nullptr;
-  QLabel* lblStation = nullptr;
+  ScrollLabel* lblStation = nullptr;
   QTimer tmrDelayedNextTrack;
   QTimer tmrStationScroll;
 
