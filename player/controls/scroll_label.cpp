@@ -10,9 +10,9 @@ namespace player {
 
 namespace {
 
-// More frames than any name's cycle has: past this, the kept layouts belong
+// More frames than any name's cycle has: past this, the kept frames belong
 // to names shown before and are dropped.
-constexpr qsizetype kMostKeptLayouts = 512;
+constexpr qsizetype kMostKeptFrames = 512;
 
 // Wider than any line: the text is laid out on one line without wrapping,
 // as the painter lays out a label's text.
@@ -42,7 +42,9 @@ void ScrollLabel::ShowFrame(const QString& frame) {
   }
   frame_ = frame;
   setAccessibleName(frame);
-  update(contentsRect());
+  // At once, rather than on the next pass of the event loop: one pass less
+  // every frame.
+  repaint(contentsRect());
 }
 
 QString ScrollLabel::ShownText() const { return framed_ ? frame_ : text(); }
@@ -66,8 +68,8 @@ void ScrollLabel::EndFrames() {
 }
 
 void ScrollLabel::changeEvent(QEvent* event) {
-  // The layouts were made with the old font.
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) layouts_.clear();
+  // The layouts were made with the old font, for the old style.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) kept_.clear();
   QLabel::changeEvent(event);
 }
 
@@ -80,14 +82,15 @@ void ScrollLabel::paintEvent(QPaintEvent* event) {
   }
   // As QLabel paints a plain text of its own.
   QPainter painter(this);
-  drawFrame(&painter);
-  const Qt::LayoutDirection direction = frame_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  if (frameShape() != QFrame::NoFrame) drawFrame(&painter);
+  KeptFrame& kept = Kept(frame_);
+  const Qt::LayoutDirection direction = kept.direction;
   const QRect area = TextArea(direction);
   // A label always expands tabs (and wraps when told to).
   const int flags = int(QStyle::visualAlignment(direction, alignment())) | Qt::TextExpandTabs |
                     (wordWrap() ? Qt::TextWordWrap : 0) |
                     (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
-  if (const QTextLayout* layout = LayoutOf(frame_, flags)) {
+  if (const QTextLayout* layout = LayoutOf(kept, flags)) {
     DrawLaidOut(painter, *layout, area, flags);
     return;
   }
@@ -110,32 +113,41 @@ QRect ScrollLabel::TextArea(Qt::LayoutDirection direction) const {
   return area;
 }
 
-const QTextLayout* ScrollLabel::LayoutOf(const QString& frame, int flags) {
+ScrollLabel::KeptFrame& ScrollLabel::Kept(const QString& frame) {
+  if (const auto kept = kept_.find(frame); kept != kept_.end()) return *kept;
+  if (kept_.size() >= kMostKeptFrames) kept_.clear();
+  KeptFrame made;
+  made.text = frame;
+  made.direction = frame.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  made.hasCharactersOfItsOwn = HasCharactersOfItsOwn(frame);
+  return *kept_.insert(frame, made);
+}
+
+const QTextLayout* ScrollLabel::LayoutOf(KeptFrame& kept, int flags) {
   // Kept layouts cover what the painter does for one left-to-right line on
   // the left in an enabled label with a plain font; everything else goes to
   // the style, which lays the text out on every paint.
   const bool onTheLeft = (flags & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute) == Qt::AlignLeft;
   const QFont& shown = font();
-  if (frame.isEmpty() || !(flags & Qt::TextForceLeftToRight) || !onTheLeft || wordWrap() || !isEnabled() ||
-      buddy() != nullptr || shown.underline() || shown.strikeOut() || shown.overline() ||
-      HasCharactersOfItsOwn(frame)) {
+  if (kept.text.isEmpty() || kept.direction != Qt::LeftToRight || kept.hasCharactersOfItsOwn || !onTheLeft ||
+      wordWrap() || !isEnabled() || buddy() != nullptr || shown.underline() || shown.strikeOut() ||
+      shown.overline()) {
     return nullptr;
   }
-  if (const auto kept = layouts_.constFind(frame); kept != layouts_.cend()) return kept->get();
-  if (layouts_.size() >= kMostKeptLayouts) layouts_.clear();
-  auto layout = std::make_shared<QTextLayout>(frame, shown);
-  QTextOption option;
-  option.setTextDirection(Qt::LeftToRight);
-  option.setAlignment(Qt::AlignLeft);
-  layout->setTextOption(option);
-  layout->setCacheEnabled(true);
-  layout->beginLayout();
-  QTextLine line = layout->createLine();
-  line.setLineWidth(kUnlimitedLineWidth);
-  line.setPosition(QPointF(0, 0));
-  layout->endLayout();
-  layouts_.insert(frame, layout);
-  return layout.get();
+  if (!kept.layout) {
+    kept.layout = std::make_shared<QTextLayout>(kept.text, shown);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    kept.layout->setTextOption(option);
+    kept.layout->setCacheEnabled(true);
+    kept.layout->beginLayout();
+    QTextLine line = kept.layout->createLine();
+    line.setLineWidth(kUnlimitedLineWidth);
+    line.setPosition(QPointF(0, 0));
+    kept.layout->endLayout();
+  }
+  return kept.layout.get();
 }
 
 void ScrollLabel::DrawLaidOut(QPainter& painter, const QTextLayout& layout, const QRect& area, int flags) const {
