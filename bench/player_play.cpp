@@ -1,8 +1,8 @@
 // What playing one station costs: the program itself (engine registered,
 // fake audio sink) playing a local station, against gst-launch-1.0's playbin
 // playing the same station address into the same sink. Both run as processes
-// of their own; the CPU of each whole process tree is read from outside over
-// the same stretch of steady playing, in alternating runs.
+// of their own, side by side; the CPU of each whole process tree is read from
+// outside over stretches of steady playing that alternate between them.
 #include "bench/player_bench_common.h"
 #include "tests/e2e/support/child_process.h"
 #include "tests/e2e/support/icecast_station.h"
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -22,15 +23,15 @@
 
 namespace {
 
-constexpr int kRuns = 5;
-// Time for either side to reach steady playing once it is connected
-// (buffering, the first title, the name scroll starting).
-constexpr int kSettleMs = 4000;
+constexpr int kRuns = 7;
+// Time for both sides to reach steady playing once they are connected
+// (buffering, the first title, the name scroll's first cycle).
+constexpr int kSettleMs = 10000;
 // The stretch of playing whose CPU is measured.
 constexpr int kWindowMs = 10000;
 constexpr int kConnectPatienceMs = 20000;
-// The station's one track lasts through every run of both sides.
-constexpr int kTrackSeconds = kRuns * 2 * 25 + 60;
+// The station's one track lasts through every window of both sides.
+constexpr int kTrackSeconds = 120 + kRuns * 2 * kWindowMs / 1000;
 // The directory lookup, the stream, the track file, the relay and the
 // window add at most half as much again to what playbin alone costs.
 constexpr double kGoal = 1.5;
@@ -120,37 +121,40 @@ bool PlaysFromItself(pid_t pid) {
   return false;
 }
 
-struct Measured {
-  bool ok = false;
-  double cpuSeconds = 0;
-};
+// One side playing: a process and how to tell that it plays.
+class Player {
+ public:
+  Player(std::vector<std::string> argv, std::function<bool(pid_t)> playing)
+      : argv_(std::move(argv)), playing_(std::move(playing)) {}
 
-// Starts `argv`, waits until `playing` holds for it, lets it settle, and
-// reads the CPU its process tree spends over the window.
-template <typename Playing>
-Measured MeasurePlaying(const std::vector<std::string>& argv, const std::string& log, Playing playing) {
-  e2e::ChildProcess program;
-  Measured measured;
-  if (!program.Start(argv, log)) return measured;
-  const pid_t pid = program.Pid();
-  if (!e2e::WaitUntil([&] { return playing(pid) || !program.Running(); }, kConnectPatienceMs) || !program.Running()) {
-    return measured;
+  // Starts it and waits until it plays.
+  bool Start(const std::string& log) {
+    if (!process_.Start(argv_, log)) return false;
+    return e2e::WaitUntil([&] { return playing_(process_.Pid()) || !process_.Running(); }, kConnectPatienceMs) &&
+           Plays();
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
-  const double before = TreeCpuSeconds(pid);
-  std::this_thread::sleep_for(std::chrono::milliseconds(kWindowMs));
-  const double after = TreeCpuSeconds(pid);
-  measured.ok = program.Running() && playing(pid);
-  measured.cpuSeconds = after - before;
-  program.Stop();
-  return measured;
-}
+  bool Plays() { return process_.Running() && playing_(process_.Pid()); }
+  // The CPU its process tree spends over the window; negative when it
+  // stopped playing meanwhile.
+  double CpuOverWindow() {
+    const double before = TreeCpuSeconds(process_.Pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWindowMs));
+    const double spent = TreeCpuSeconds(process_.Pid()) - before;
+    return Plays() ? spent : -1;
+  }
+
+ private:
+  std::vector<std::string> argv_;
+  std::function<bool(pid_t)> playing_;
+  e2e::ChildProcess process_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --serve: only the station and the directory, and how to run either side
-  // against them by hand (to profile one of them), until interrupted.
+  // --serve: only the station and the directory (the station's track lasts a
+  // few minutes), and how to run either side against them by hand, to
+  // profile one of them; until interrupted.
   const bool serveOnly = argc > 1 && std::string(argv[1]) == "--serve";
   setenv("TOLVARINE_AUDIO_SINK", kAudioSink, 1);
   setenv("TOLVARINE_SOURCE_DIR", TOLVARINE_SOURCE_DIR, 0);
@@ -196,20 +200,32 @@ int main(int argc, char** argv) {
     return 0;
   }
   const auto listens = [&station](pid_t pid) { return ConnectedToStation(pid, station.Port()); };
-
+  Player ours(program, PlaysFromItself);
+  Player reference(playbin, listens);
+  // Both play all along; their windows alternate, each pair in the opposite
+  // order of the one before, so that both sides meet the same conditions.
+  if (!ours.Start(folder + "/program.log") || !reference.Start(folder + "/gst-launch.log")) {
+    std::fprintf(stderr, "a side did not start playing; logs in %s\n", folder.c_str());
+    return 1;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
   std::vector<double> ratios;
   for (int run = 1; run <= kRuns; ++run) {
-    const Measured ours = MeasurePlaying(program, folder + "/program.log", PlaysFromItself);
-    const Measured reference = MeasurePlaying(playbin, folder + "/gst-launch.log", listens);
-    if (!ours.ok || !reference.ok || reference.cpuSeconds <= 0) {
-      std::fprintf(stderr, "run %d did not play through (program %s, gst-launch %s); logs in %s\n", run,
-                   ours.ok ? "played" : "failed", reference.ok ? "played" : "failed", folder.c_str());
+    Player* order[2] = {&ours, &reference};
+    if (run % 2 == 0) std::swap(order[0], order[1]);
+    const double first = order[0]->CpuOverWindow();
+    const double second = order[1]->CpuOverWindow();
+    const double oursCpu = order[0] == &ours ? first : second;
+    const double referenceCpu = order[0] == &ours ? second : first;
+    if (oursCpu < 0 || referenceCpu <= 0) {
+      std::fprintf(stderr, "run %d: a side stopped playing (program %.3f, gst-launch %.3f); logs in %s\n", run, oursCpu,
+                   referenceCpu, folder.c_str());
       return 1;
     }
-    std::printf("run %d: program %.3f s CPU, gst-launch playbin %.3f s CPU in %.0f s of playing\n", run,
-                ours.cpuSeconds, reference.cpuSeconds, kWindowMs / 1000.0);
+    std::printf("run %d: program %.3f s CPU, gst-launch playbin %.3f s CPU in %.0f s of playing each\n", run, oursCpu,
+                referenceCpu, kWindowMs / 1000.0);
     std::fflush(stdout);
-    ratios.push_back(ours.cpuSeconds / reference.cpuSeconds);
+    ratios.push_back(oursCpu / referenceCpu);
   }
   bench::PrintRatios("CPU of playing one station, whole process tree",
                      "gst-launch-1.0 playbin on the station's address, same sink", ratios, kGoal);
