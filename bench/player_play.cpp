@@ -2,7 +2,7 @@
 // fake audio sink) playing a local station, against gst-launch-1.0's playbin
 // playing the same station address into the same sink. Both run as processes
 // of their own, side by side; the CPU of each whole process tree is read from
-// outside over stretches of steady playing that alternate between them.
+// outside over slices of steady playing that alternate between them.
 #include "bench/player_bench_common.h"
 #include "tests/e2e/support/child_process.h"
 #include "tests/e2e/support/icecast_station.h"
@@ -27,11 +27,15 @@ constexpr int kRuns = 7;
 // Time for both sides to reach steady playing once they are connected
 // (buffering, the first title, the name scroll's first cycle).
 constexpr int kSettleMs = 10000;
-// The stretch of playing whose CPU is measured.
-constexpr int kWindowMs = 10000;
+// Each run measures ten seconds of playing of each side, in one-second
+// slices that alternate between the sides, so that both meet the same
+// conditions of the machine.
+constexpr int kSliceMs = 1000;
+constexpr int kSlicesPerSide = 10;
 constexpr int kConnectPatienceMs = 20000;
+constexpr int kReconnectPatienceMs = 2000;
 // The station's one track lasts through every window of both sides.
-constexpr int kTrackSeconds = 120 + kRuns * 2 * kWindowMs / 1000;
+constexpr int kTrackSeconds = 120 + kRuns * 2 * kSlicesPerSide * kSliceMs / 1000;
 // The directory lookup, the stream, the track file, the relay and the
 // window add at most half as much again to what playbin alone costs.
 constexpr double kGoal = 1.5;
@@ -134,14 +138,13 @@ class Player {
            Plays();
   }
   bool Plays() { return process_.Running() && playing_(process_.Pid()); }
-  // The CPU its process tree spends over the window; negative when it
-  // stopped playing meanwhile.
-  double CpuOverWindow() {
-    const double before = TreeCpuSeconds(process_.Pid());
-    std::this_thread::sleep_for(std::chrono::milliseconds(kWindowMs));
-    const double spent = TreeCpuSeconds(process_.Pid()) - before;
-    return Plays() ? spent : -1;
+  // The CPU its process tree has spent so far.
+  double Cpu() { return TreeCpuSeconds(process_.Pid()); }
+  // Still playing, or again after a moment (a connection being made again).
+  bool GoesOnPlaying() {
+    return e2e::WaitUntil([&] { return Plays(); }, kReconnectPatienceMs);
   }
+  bool Ended() { return !process_.Running(); }
 
  private:
   std::vector<std::string> argv_;
@@ -202,8 +205,8 @@ int main(int argc, char** argv) {
   const auto listens = [&station](pid_t pid) { return ConnectedToStation(pid, station.Port()); };
   Player ours(program, PlaysFromItself);
   Player reference(playbin, listens);
-  // Both play all along; their windows alternate, each pair in the opposite
-  // order of the one before, so that both sides meet the same conditions.
+  // Both play all along; their slices alternate, each run starting with the
+  // side that the run before started with second.
   if (!ours.Start(folder + "/program.log") || !reference.Start(folder + "/gst-launch.log")) {
     std::fprintf(stderr, "a side did not start playing; logs in %s\n", folder.c_str());
     return 1;
@@ -211,19 +214,28 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
   std::vector<double> ratios;
   for (int run = 1; run <= kRuns; ++run) {
-    Player* order[2] = {&ours, &reference};
-    if (run % 2 == 0) std::swap(order[0], order[1]);
-    const double first = order[0]->CpuOverWindow();
-    const double second = order[1]->CpuOverWindow();
-    const double oursCpu = order[0] == &ours ? first : second;
-    const double referenceCpu = order[0] == &ours ? second : first;
-    if (oursCpu < 0 || referenceCpu <= 0) {
-      std::fprintf(stderr, "run %d: a side stopped playing (program %.3f, gst-launch %.3f); logs in %s\n", run, oursCpu,
-                   referenceCpu, folder.c_str());
+    double oursCpu = 0, referenceCpu = 0;
+    for (int slice = 0; slice < 2 * kSlicesPerSide; ++slice) {
+      const bool oursNow = (slice + run) % 2 == 1;
+      Player& side = oursNow ? ours : reference;
+      const double before = side.Cpu();
+      std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));
+      (oursNow ? oursCpu : referenceCpu) += side.Cpu() - before;
+    }
+    for (Player* side : {&ours, &reference}) {
+      if (!side->GoesOnPlaying()) {
+        std::fprintf(stderr, "run %d: %s stopped playing (%s); logs in %s\n", run,
+                     side == &ours ? "the program" : "gst-launch", side->Ended() ? "it ended" : "it runs",
+                     folder.c_str());
+        return 1;
+      }
+    }
+    if (referenceCpu <= 0) {
+      std::fprintf(stderr, "run %d: gst-launch spent no CPU at all\n", run);
       return 1;
     }
-    std::printf("run %d: program %.3f s CPU, gst-launch playbin %.3f s CPU in %.0f s of playing each\n", run, oursCpu,
-                referenceCpu, kWindowMs / 1000.0);
+    std::printf("run %d: program %.3f s CPU, gst-launch playbin %.3f s CPU in %d s of playing each\n", run, oursCpu,
+                referenceCpu, kSlicesPerSide * kSliceMs / 1000);
     std::fflush(stdout);
     ratios.push_back(oursCpu / referenceCpu);
   }
