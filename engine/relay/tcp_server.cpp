@@ -10,8 +10,7 @@ namespace {
 // the listener and the reaper to end before it calls the stop a failure.
 constexpr win::DWORD kStartWaitMs = 30000;
 constexpr win::DWORD kStopGraceMs = 3000;
-// Cadence of the reaper, and of Stop while it waits for client threads.
-constexpr int kReaperTickMs = 100;
+// Cadence of Stop while it waits for client threads.
 constexpr win::DWORD kClientPollMs = 100;
 // Pause after a failed accept, so that a connection the system cannot hand
 // over (no descriptor left) does not spin the listener.
@@ -38,7 +37,8 @@ bool CTcpServer::Start(win::LONG basePort, win::DWORD idleTickMs) {
   m_dwIdleTickMs = idleTickMs;
   // Made before any thread, so that a stop can always reach every thread.
   m_stop = std::make_unique<net::SocketStopEvent>();
-  if (!m_stop->IsValid()) return false;
+  m_reapQueued = std::make_unique<net::SocketStopEvent>();
+  if (!m_stop->IsValid() || !m_reapQueued->IsValid()) return false;
   m_hStartEvent = win::CreateEvent(false, false);
 
   if (!StartReadyThread([this] { return ListenThreadProc(); }, &m_hListenThread, &m_dwListenThreadId) ||
@@ -150,7 +150,11 @@ void CTcpServer::AcceptClient(net::SocketFd socket, const std::string& address, 
 
 win::DWORD CTcpServer::ReaperThreadProc() {
   win::SetEvent(m_hStartEvent);
-  while (!m_stop->Wait(kReaperTickMs)) ReapEndedClients();
+  // Asleep until a client thread has queued itself, or the stop.
+  while (net::WaitForEitherEvent(*m_stop, *m_reapQueued, -1) == 1) {
+    m_reapQueued->Reset();
+    ReapEndedClients();
+  }
   return kThreadExitCode;
 }
 
@@ -180,6 +184,7 @@ void CTcpServer::CloseClient(net::SocketFd socket) {
   if (handle) {
     win::Lock lock(m_csReap);
     m_reapList.push_back(handle);
+    m_reapQueued->Set();
   }
   win::Lock lock(m_csClients);
   m_clients.remove_if([self](const ClientEntry& entry) { return entry.dwThreadId == self; });

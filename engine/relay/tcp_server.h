@@ -97,6 +97,7 @@ class CTcpServer {
   win::CriticalSection m_csReap;
   win::HANDLE m_hStartEvent;
   std::unique_ptr<net::SocketStopEvent> m_stop;
+  std::unique_ptr<net::SocketStopEvent> m_reapQueued;  // set when a client thread queued itself for reaping
   std::list<ClientEntry> m_clients;
   std::list<win::HANDLE> m_reapList;
   win::HANDLE m_hListenThread;

@@ -5,11 +5,18 @@
 #include "platform/win/tick.h"
 #include "platform/win/waitable.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 bool LongerThan(win::DWORD since, win::DWORD limit) { return win::GetTickCount() - since > limit; }
+
+// Ms until LongerThan(since, limit) holds.
+win::DWORD UntilLongerThan(win::DWORD since, win::DWORD limit) {
+  const win::DWORD elapsed = win::GetTickCount() - since;
+  return elapsed > limit ? 0 : limit - elapsed + 1;
+}
 
 // The tick count now, never 0 (0 marks a clock that is not running).
 win::DWORD NonZeroTick() {
@@ -29,6 +36,7 @@ bool CStreamSocket::ConnectAndRequest(const std::string& host, win::LONG port, c
   m_bHaveData = false;
   m_dwWaitStart = 0;
   m_hStopEvent = stopEvent;
+  SetWakeHandle(stopEvent);
   if (!Create()) return false;
   m_dwConnectStart = NonZeroTick();
   const bool connected = Connect(host, port);
@@ -40,6 +48,7 @@ bool CStreamSocket::ConnectAndRequest(const std::string& host, win::LONG port, c
 
 int CStreamSocket::ReceiveData(char* buffer, int length, const win::HANDLE& stopEvent, bool headerMode) {
   m_hStopEvent = stopEvent;
+  SetWakeHandle(stopEvent);
   const win::DWORD callStart = win::GetTickCount();
   std::memset(buffer, 0, static_cast<size_t>(length));
   int total = 0;
@@ -75,13 +84,28 @@ bool CStreamSocket::PumpMessages() {
     CancelBlockingCall();
     return false;
   }
-  if (!m_bHaveData) return goOn;
-  if (m_dwWaitStart == 0) {
-    m_dwWaitStart = NonZeroTick();
-  } else if (LongerThan(m_dwWaitStart, kSilenceLimitMs)) {
+  const win::DWORD silenceSince = SilenceClock();
+  if (silenceSince != 0 && LongerThan(silenceSince, kSilenceLimitMs)) {
     m_dwWaitStart = 0;
     CancelBlockingCall();
     return false;
   }
   return goOn;
+}
+
+int CStreamSocket::MillisecondsUntilPump() {
+  // The stop and messages wake the wait by themselves; only the limits need
+  // a time.
+  win::DWORD until = win::INFINITE;
+  if (m_dwConnectStart != 0) until = UntilLongerThan(m_dwConnectStart, kConnectLimitMs);
+  if (const win::DWORD silenceSince = SilenceClock(); silenceSince != 0) {
+    until = std::min(until, UntilLongerThan(silenceSince, kSilenceLimitMs));
+  }
+  return until == win::INFINITE ? kNoPumpDeadline : static_cast<int>(until);
+}
+
+win::DWORD CStreamSocket::SilenceClock() {
+  if (!m_bHaveData) return 0;
+  if (m_dwWaitStart == 0) m_dwWaitStart = NonZeroTick();
+  return m_dwWaitStart;
 }

@@ -33,9 +33,16 @@ class CStreamSocket : public net::CSocket {
   static std::string RequestText(const std::string& path);
 
  protected:
+  // Runs when a message or the stop arrives and when a limit is due: the
+  // waits sleep until then.
   bool PumpMessages() override;
+  int MillisecondsUntilPump() override;
 
  private:
+  // The silence clock of the present wait for data, started by its first
+  // look (0 until data has flowed: no limit before).
+  win::DWORD SilenceClock();
+
   win::DWORD m_dwWaitStart = 0;  // tick at which the present wait for data began; 0 = none
   win::DWORD m_dwConnectStart = 0;  // tick at which the connect in progress began; 0 = none
   bool m_bHaveData = false;      // a receive on this socket has delivered data

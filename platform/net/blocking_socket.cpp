@@ -1,5 +1,6 @@
 #include "platform/net/blocking_socket.h"
 
+#include "platform/win/host_loop.h"
 #include "platform/win/message_queue.h"
 
 #include <arpa/inet.h>
@@ -11,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace net {
@@ -35,11 +37,11 @@ bool ResolveIPv4(const std::string& host, in_addr* address) {
 
 }  // namespace
 
-CSocket::CSocket() { wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+CSocket::CSocket() { cancelFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 
 CSocket::~CSocket() {
   Close();
-  if (wakeFd_ >= 0) ::close(wakeFd_);
+  if (cancelFd_ >= 0) ::close(cancelFd_);
 }
 
 bool CSocket::Create() {
@@ -110,9 +112,9 @@ void CSocket::Close() {
 }
 
 void CSocket::CancelBlockingCall() {
-  if (wakeFd_ < 0) return;
+  if (cancelFd_ < 0) return;
   const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+  [[maybe_unused]] const ssize_t written = ::write(cancelFd_, &one, sizeof one);
 }
 
 bool CSocket::PumpMessages() {
@@ -121,29 +123,51 @@ bool CSocket::PumpMessages() {
 }
 
 bool CSocket::WaitUntilReady(short events) {
+  wake_.Arm({wakeHandle_});
+  struct Disarm {
+    win::WakeDescriptor& wake;
+    ~Disarm() { wake.Disarm(); }
+  } disarm{wake_};
   for (;;) {
-    pollfd fds[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
-    const int count = ::poll(fds, wakeFd_ >= 0 ? 2 : 1, kPumpIntervalMs);
-    if (count < 0 && errno != EINTR) return Fail(errno);
-    if (count > 0 && wakeFd_ >= 0 && (fds[1].revents & POLLIN)) {
-      DrainWakeDescriptor();
+    // An unused slot (fd -1) is ignored by poll().
+    pollfd fds[3] = {{fd_, events, 0}, {cancelFd_, POLLIN, 0}, {wake_.Descriptor(), POLLIN, 0}};
+    const int count = ::poll(fds, 3, SleepLimitMs());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno);
+    }
+    if (fds[1].revents & POLLIN) {
+      ++wakeUps_;
+      DrainCancelDescriptor();
       return Fail(kCancelledError);
     }
     // Ready, closed or in error: the call itself tells which.
-    if (count > 0 && fds[0].revents != 0) return true;
+    if (fds[0].revents != 0) return true;
+    ++wakeUps_;
+    // Cleared before the hook looks, so that what arrives while it runs
+    // wakes the next sleep.
+    wake_.Clear();
     if (!PumpMessages()) {
       // A hook that cancels may also have asked through the descriptor;
       // that request belongs to this call, not to the next one.
-      DrainWakeDescriptor();
+      DrainCancelDescriptor();
       return Fail(kCancelledError);
     }
   }
 }
 
-void CSocket::DrainWakeDescriptor() {
-  if (wakeFd_ < 0) return;
+int CSocket::SleepLimitMs() {
+  const int hook = MillisecondsUntilPump();
+  const win::DWORD host = win::HostPollInterval();
+  if (host == 0) return hook;
+  const int hostMs = static_cast<int>(host);
+  return hook == kNoPumpDeadline ? hostMs : std::min(hook, hostMs);
+}
+
+void CSocket::DrainCancelDescriptor() {
+  if (cancelFd_ < 0) return;
   std::uint64_t count = 0;
-  [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);
+  [[maybe_unused]] const ssize_t read = ::read(cancelFd_, &count, sizeof count);
 }
 
 bool CSocket::Fail(int error) {

@@ -1,11 +1,15 @@
 // A blocking TCP client socket with a cancel hook. While one of its calls
-// waits (connect, send, receive), it runs PumpMessages every few milliseconds;
-// when the hook answers false, or CancelBlockingCall was called, the waiting
-// call fails with kCancelledError. The waits poll the socket together with a
-// wake descriptor, so a cancel from another thread ends them at once.
+// waits (connect, send, receive), it sleeps until the socket is ready, a
+// message is posted to the waiting thread, the socket's wake handle is
+// signalled, or the time the hook asked for has come; on each of these but
+// the first it runs PumpMessages. When the hook answers false, or
+// CancelBlockingCall was called, the waiting call fails with kCancelledError.
+// Nothing wakes a wait while nothing happens.
 #pragma once
 
-#include <atomic>
+#include "platform/win/types.h"
+#include "platform/win/wake_descriptor.h"
+
 #include <string>
 
 namespace net {
@@ -15,8 +19,8 @@ class CSocket {
   static constexpr int kSocketError = -1;
   // The error of a call that was cancelled by the hook or by CancelBlockingCall.
   static constexpr int kCancelledError = 125;  // ECANCELED
-  // How often a waiting call runs PumpMessages.
-  static constexpr int kPumpIntervalMs = 20;
+  // MillisecondsUntilPump: no time of its own; only arrivals run the hook.
+  static constexpr int kNoPumpDeadline = -1;
 
   enum ShutDownHow { kReceives = 0, kSends = 1, kBoth = 2 };
 
@@ -45,25 +49,46 @@ class CSocket {
   // next one that has to wait). Safe from any thread.
   void CancelBlockingCall();
 
+  // The waits also run PumpMessages when `handle` is signalled (at once when
+  // it already is): the owner's stop event, for one. Empty: none.
+  void SetWakeHandle(const win::HANDLE& handle) { wakeHandle_ = handle; }
+
+  // How many times waits of this socket woke for anything but the socket
+  // itself (a message, the wake handle, the hook's time, a cancel): what a
+  // wait costs while nothing arrives.
+  long WaitWakeUps() const { return wakeUps_; }
+
   // errno of the last failed call; kCancelledError after a cancel.
   int GetLastError() const { return lastError_; }
 
  protected:
-  // Runs repeatedly while a call waits. The base dispatches the calling
-  // thread's pending messages and goes on waiting (true). An override that
-  // answers false cancels the waiting call.
+  // Runs while a call waits, each time a message, the wake handle or the
+  // hook's time has come. The base dispatches the calling thread's pending
+  // messages and goes on waiting (true). An override that answers false
+  // cancels the waiting call.
   virtual bool PumpMessages();
+
+  // Asked before each sleep of a waiting call: at most how many ms it may
+  // sleep before PumpMessages has to run although nothing arrived (a time
+  // limit of the hook's own), or kNoPumpDeadline. The base has none.
+  virtual int MillisecondsUntilPump() { return kNoPumpDeadline; }
 
  private:
   // Waits until the socket is ready for `events` (poll flags). False when the
   // wait was cancelled or failed; lastError_ says why.
   bool WaitUntilReady(short events);
-  void DrainWakeDescriptor();
+  // The poll timeout: the hook's time, capped by the thread's host loop,
+  // whose own events cannot wake a poll.
+  int SleepLimitMs();
+  void DrainCancelDescriptor();
   bool Fail(int error);      // for calls that answer true/false
   int FailCall(int error);   // for calls that answer a byte count
 
   int fd_ = -1;
-  int wakeFd_ = -1;
+  int cancelFd_ = -1;
+  win::WakeDescriptor wake_;
+  win::HANDLE wakeHandle_;
+  long wakeUps_ = 0;
   int lastError_ = 0;
 };
 

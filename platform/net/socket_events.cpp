@@ -62,6 +62,14 @@ bool SocketStopEvent::Wait(int timeoutMs) const {
   return PollRetrying(&fd, 1, timeoutMs < 0 ? -1 : timeoutMs) > 0 && (fd.revents & POLLIN);
 }
 
+int WaitForEitherEvent(const SocketStopEvent& first, const SocketStopEvent& second, int timeoutMs) {
+  if (!first.IsValid() || !second.IsValid()) return -1;
+  pollfd fds[2] = {{first.Descriptor(), POLLIN, 0}, {second.Descriptor(), POLLIN, 0}};
+  if (PollRetrying(fds, 2, timeoutMs < 0 ? -1 : timeoutMs) <= 0) return -1;
+  if (fds[0].revents & POLLIN) return 0;
+  return (fds[1].revents & POLLIN) ? 1 : -1;
+}
+
 SocketWait WaitForSocketEvents(SocketFd socket, unsigned selected, const SocketStopEvent& stop, int timeoutMs,
                                unsigned* reported) {
   *reported = 0;

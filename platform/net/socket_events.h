@@ -42,6 +42,11 @@ class SocketStopEvent {
   int fd_;
 };
 
+// Waits until `first` or `second` is set, at most `timeoutMs` (negative: no
+// limit): 0 when `first` is set (it is tested first), 1 when `second` is,
+// -1 on a timeout or a failure.
+int WaitForEitherEvent(const SocketStopEvent& first, const SocketStopEvent& second, int timeoutMs);
+
 enum class SocketWait {
   kStop,     // the stop event is set (it is tested before the socket)
   kSocket,   // the socket reported notifications

@@ -46,6 +46,7 @@ bool PostLocked(DWORD threadId, const MSG& msg, HostLoop** host) {
   if (it == Queues().end()) return false;
   it->second.messages.push_back(msg);
   *host = it->second.host;
+  detail::WakeWatchersOfThreadLocked(threadId);
   return true;
 }
 

@@ -37,6 +37,7 @@ class ThreadObject final : public Waitable {
         std::lock_guard lock(detail::WaitMutex());
         self->exitCode_ = code;
         self->ended_ = true;
+        detail::WakeWatchersOfObjectLocked(self.get());
       }
       detail::NotifyWaiters();
       self.reset();

@@ -103,6 +103,7 @@ bool SetEvent(const HANDLE& event) {
   {
     std::lock_guard lock(detail::WaitMutex());
     e->Set();
+    detail::WakeWatchersOfObjectLocked(e);
   }
   detail::NotifyWaiters();
   return true;

@@ -16,6 +16,11 @@ namespace detail {
 std::mutex& WaitMutex();
 std::condition_variable& WaitCondition();
 void NotifyWaiters();  // call with WaitMutex() held or not; wakes every waiter
+// Both with WaitMutex() held: make the armed wake descriptors (wake_descriptor.h)
+// readable that watch `object`, which has just been signalled, or that belong
+// to thread `threadId`, which has just been posted a message.
+void WakeWatchersOfObjectLocked(const Waitable* object);
+void WakeWatchersOfThreadLocked(DWORD threadId);
 }  // namespace detail
 
 class Waitable {

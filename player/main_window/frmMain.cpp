@@ -75,8 +75,9 @@ ImageButton* frmMain::MakeButton(const char* name, int style, const QString& coo
   return button;
 }
 
-QLabel* frmMain::MakeLabel(const char* name, const QString& caption, const QString& fontFamily) {
-  auto* label = new QLabel(caption, this);
+QLabel* frmMain::MakeLabel(const char* name, const QString& caption, const QString& fontFamily, QLabel* label) {
+  if (!label) label = new QLabel(this);
+  label->setText(caption);
   const QString control = QString::fromLatin1(name);
   label->setObjectName(control);
   label->setGeometry(SkinLayoutRect(control));
@@ -115,7 +116,8 @@ void frmMain::BuildControls() {
   lblBitrate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblTrack = MakeLabel("lblTrack", QStringLiteral("Track"), "Tahoma");
   lblArtist = MakeLabel("lblArtist", QStringLiteral("Artist"), "Tahoma");
-  lblStation = MakeLabel("lblStation", QString(), "Courier New");
+  lblStation = new ScrollLabel(this);
+  MakeLabel("lblStation", QString(), "Courier New", lblStation);
   QFont bold = lblTrack->font();
   bold.setBold(true);
   lblTrack->setFont(bold);

@@ -14,6 +14,7 @@
 // live there, and the other windows are handed the session, never this window.
 #pragma once
 
+#include "player/controls/scroll_label.h"
 #include "player/menus/station_menu_chain.h"
 #include "player/session/station_session.h"
 
@@ -108,7 +109,8 @@ class frmMain : public QWidget {
   void BuildControls();
   void ConnectControls();
   ImageButton* MakeButton(const char* name, int style, const QString& coolTip, const QString& coolTipTitle);
-  QLabel* MakeLabel(const char* name, const QString& caption, const QString& fontFamily);
+  // Sets up `label` (a new QLabel when none is given) as the skin places it.
+  QLabel* MakeLabel(const char* name, const QString& caption, const QString& fontFamily, QLabel* label = nullptr);
   // Creates the engine control on this window and connects its events.
   void LoadEngine();
   // Marks a procedure under way for as long as it runs. When the outermost
@@ -239,7 +241,7 @@ class frmMain : public QWidget {
   QLabel* lblBitrate = nullptr;
   QLabel* lblTrack = nullptr;
   QLabel* lblArtist = nullptr;
-  QLabel* lblStation = nullptr;
+  ScrollLabel* lblStation = nullptr;
   QTimer tmrDelayedNextTrack;
   QTimer tmrStationScroll;
 

@@ -256,7 +256,7 @@ void frmMain::lblStation_Click() {
 
 void frmMain::tmrStationScroll_Timer() {
   Catch([&] {
-    if (pbPower->Checked()) lblStation->setText(NextScrollText());
+    if (pbPower->Checked()) lblStation->ShowFrame(NextScrollText());
   });
 }
 

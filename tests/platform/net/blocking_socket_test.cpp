@@ -3,11 +3,13 @@
 #include "platform/net/blocking_socket.h"
 
 #include "platform/win/message_queue.h"
+#include "platform/win/waitable.h"
 #include "tools/icy_station/scripted_station.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -47,6 +49,8 @@ class HookedSocket : public net::CSocket {
  public:
   std::function<bool()> hook;
   std::atomic<int> pumps{0};
+  // The hook's own time between runs while nothing arrives.
+  int pumpEveryMs = 20;
 
  protected:
   bool PumpMessages() override {
@@ -54,6 +58,7 @@ class HookedSocket : public net::CSocket {
     const bool base = net::CSocket::PumpMessages();
     return hook ? hook() : base;
   }
+  int MillisecondsUntilPump() override { return pumpEveryMs; }
 };
 
 TEST(BlockingSocket, SendsAndReceivesUntilOrderlyClose) {
@@ -152,6 +157,68 @@ TEST(BlockingSocket, WaitDispatchesTheThreadsMessages) {
   EXPECT_TRUE(delivered);
   poster.join();
   win::DestroyWindow(window);
+}
+
+// A wait that asks for no time of its own sleeps until something arrives: a
+// message posted to the waiting thread or the wake handle, set now or already
+// before the wait. It wakes once for it, and the hook decides at once.
+TEST(BlockingSocket, WaitSleepsUntilAMessageOrTheWakeHandleArrives) {
+  enum class Arrival { kMessage, kHandleLater, kHandleBefore };
+  for (Arrival arrival : {Arrival::kMessage, Arrival::kHandleLater, Arrival::kHandleBefore}) {
+    SCOPED_TRACE(static_cast<int>(arrival));
+    ScriptedStation peer({Script().Hold()});
+    HookedSocket socket;
+    socket.pumpEveryMs = net::CSocket::kNoPumpDeadline;
+    ASSERT_TRUE(Request(socket, peer.Port()));
+    const win::HANDLE stop = win::CreateEvent(true, arrival == Arrival::kHandleBefore);
+    socket.SetWakeHandle(stop);
+    std::atomic<bool> delivered = false;
+    const win::HWND window = win::CreateMessageWindow([&](win::HWND, win::UINT message, win::WPARAM, win::LPARAM) {
+      if (message == win::WM_USER) delivered = true;
+      return win::LRESULT{0};
+    });
+    // The base hook has dispatched the message when this one looks.
+    socket.hook = [&] { return !delivered && !win::IsSignalled(stop); };
+    std::thread sender([&] {
+      // Long enough for a wait that wakes by itself to show it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (arrival == Arrival::kMessage) win::PostMessage(window, win::WM_USER, 0, 0);
+      if (arrival == Arrival::kHandleLater) win::SetEvent(stop);
+    });
+    char buffer[16];
+    EXPECT_EQ(socket.Receive(buffer, sizeof buffer), net::CSocket::kSocketError);
+    EXPECT_EQ(socket.GetLastError(), net::CSocket::kCancelledError);
+    EXPECT_EQ(socket.pumps, 1);
+    EXPECT_EQ(socket.WaitWakeUps(), 1);
+    EXPECT_EQ(delivered, arrival == Arrival::kMessage);
+    sender.join();
+    win::DestroyWindow(window);
+  }
+}
+
+// Posts to other threads and other handles leave the wait asleep, and the
+// descriptor is let go once the wait ends.
+TEST(BlockingSocket, WaitIgnoresWhatIsNotItsOwn) {
+  ScriptedStation peer({Script().WaitForGate().Send("late").Close()});
+  HookedSocket socket;
+  socket.pumpEveryMs = net::CSocket::kNoPumpDeadline;
+  ASSERT_TRUE(Request(socket, peer.Port()));
+  const win::HANDLE stop = win::CreateEvent(true, false);
+  const win::HANDLE other = win::CreateEvent(true, false);
+  socket.SetWakeHandle(stop);
+  std::thread elsewhere([&] {
+    const win::HWND window =
+        win::CreateMessageWindow([](win::HWND, win::UINT, win::WPARAM, win::LPARAM) { return win::LRESULT{0}; });
+    win::PostMessage(window, win::WM_USER, 0, 0);
+    win::SetEvent(other);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    peer.OpenGate();
+    win::DestroyWindow(window);
+  });
+  EXPECT_EQ(ReceiveAll(socket), "late");
+  elsewhere.join();
+  EXPECT_EQ(socket.pumps, 0);
+  EXPECT_EQ(socket.WaitWakeUps(), 0);
 }
 
 TEST(BlockingSocket, DestructionShutsTheConnectionDown) {

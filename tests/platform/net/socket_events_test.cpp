@@ -86,6 +86,24 @@ TEST(SocketStopEvent, SetFromAnotherThreadWakesAWaitWithoutLimitAndStaysSetUntil
   EXPECT_FALSE(stop.Wait(10));
 }
 
+// A wait for either of two events sleeps until one is set (from another
+// thread too) and names it; the first one wins when both are set.
+TEST(SocketStopEvent, WaitForEitherNamesTheEventThatWasSet) {
+  SocketStopEvent stop, other;
+  EXPECT_EQ(WaitForEitherEvent(stop, other, 0), -1);
+  std::thread setter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    other.Set();
+  });
+  EXPECT_EQ(WaitForEitherEvent(stop, other, -1), 1);
+  setter.join();
+  stop.Set();
+  EXPECT_EQ(WaitForEitherEvent(stop, other, -1), 0);
+  stop.Reset();
+  other.Reset();
+  EXPECT_EQ(WaitForEitherEvent(stop, other, 10), -1);
+}
+
 TEST(SocketEvents, ReportsOnlyWhatWasSelectedAndHappened) {
   Connection c;
   SocketStopEvent stop;

@@ -2,10 +2,14 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/thread.h"
 #include "platform/win/waitable.h"
+#include "platform/win/wake_descriptor.h"
+
+#include <poll.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 using namespace win;
@@ -103,4 +107,82 @@ TEST(HostLoop, PostsWakeTheHostAndWaitsPumpIt) {
   SetHostLoop(nullptr);
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &never, 30), WAIT_TIMEOUT);
   DestroyWindow(window);
+}
+
+namespace {
+
+bool PostMessageTo(DWORD thread) { return PostThreadMessage(thread, WM_USER, 0, 0); }
+
+// Readable now, without waiting.
+bool Readable(const WakeDescriptor& wake) {
+  pollfd fd{wake.Descriptor(), POLLIN, 0};
+  return ::poll(&fd, 1, 0) == 1;
+}
+
+}  // namespace
+
+// What makes an armed descriptor readable: a post to the thread that armed
+// it, a watched event set or a watched thread ended, now or before the
+// arming. Posts to other threads, other events and anything after Disarm do
+// not.
+TEST(WakeDescriptor, TurnsReadableForItsThreadsMessagesAndItsObjects) {
+  EnsureMessageQueue();
+  const DWORD self = GetCurrentThreadId();
+  HANDLE watched = CreateEvent(true, false);
+  HANDLE other = CreateEvent(true, false);
+  HANDLE gate = CreateEvent(true, false);
+  HANDLE worker = CreateThread([&] {
+    EnsureMessageQueue();
+    WaitForSingleObject(gate, INFINITE);
+    return DWORD{0};
+  });
+  const DWORD workerId = GetThreadId(worker);
+  WakeDescriptor wake;
+  ASSERT_GE(wake.Descriptor(), 0);
+
+  wake.Arm({watched, worker});
+  EXPECT_FALSE(Readable(wake));
+  SetEvent(other);
+  PostThreadMessage(workerId, WM_USER, 0, 0);
+  EXPECT_FALSE(Readable(wake));
+
+  struct Case {
+    const char* what;
+    std::function<void()> arrive;
+  };
+  const Case cases[] = {
+      {"a post from another thread", [&] { JoinThread(CreateThread([&] { return DWORD(PostMessageTo(self)); })); }},
+      {"the watched event", [&] { SetEvent(watched); }},
+      {"the watched thread's end", [&] { SetEvent(gate), JoinThread(worker); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetEvent(watched);
+    DispatchPendingMessages();
+    wake.Arm({watched, worker});
+    wake.Clear();
+    EXPECT_FALSE(Readable(wake));
+    c.arrive();
+    EXPECT_TRUE(Readable(wake));
+    wake.Clear();
+    EXPECT_FALSE(Readable(wake));
+  }
+
+  // Already there when armed: readable at once.
+  PostThreadMessage(self, WM_USER, 0, 0);
+  wake.Arm({});
+  EXPECT_TRUE(Readable(wake));
+  wake.Clear();
+  DispatchPendingMessages();
+  SetEvent(watched);
+  wake.Arm({watched});
+  EXPECT_TRUE(Readable(wake));
+  ResetEvent(watched);
+
+  wake.Clear();
+  wake.Disarm();
+  PostThreadMessage(self, WM_USER, 0, 0);
+  SetEvent(watched);
+  EXPECT_FALSE(Readable(wake));
+  DispatchPendingMessages();
 }
