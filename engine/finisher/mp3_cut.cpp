@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace {
@@ -33,16 +32,6 @@ struct FileCloser {
 };
 
 }  // namespace
-
-std::string Mp3CutTemporaryName(const std::string& workFile) {
-  std::string name = workFile;
-  if (name.size() >= 4) {
-    std::string ending = name.substr(name.size() - 4);
-    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ending == ".mp3") return name.replace(name.size() - 4, 4, ".mpx");
-  }
-  return name + ".mpx";
-}
 
 ByteRange Mp3CutOffsets(win::DWORD bitrate, win::LONG startMs, win::LONG endMs) {
   const double bytesPerSecond = static_cast<double>(bitrate >> 3);

@@ -2,15 +2,11 @@
 // tagged.
 #pragma once
 
+#include "engine/finisher/conversion_file_names.h"
 #include "platform/win/types.h"
 
 #include <cstdint>
 #include <string>
-
-// The temporary file the cut is written to: the work file's path with its
-// ".mp3" extension (in any case) replaced by ".mpx". The folders of the path
-// are kept as they are.
-std::string Mp3CutTemporaryName(const std::string& workFile);
 
 // Kept bytes [start, end) of a cut.
 struct ByteRange {

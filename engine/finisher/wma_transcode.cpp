@@ -13,10 +13,6 @@ constexpr const char* kStreamName = "Tolvarine";
 
 }  // namespace
 
-std::string WmaResultName(const std::string& workFile) {
-  return workFile.substr(0, workFile.size() < 4 ? 0 : workFile.size() - 4) + ".wma";
-}
-
 bool ChooseWmaFormat(media::CodecInfo& codecs, std::uint16_t channels, win::DWORD sampleRate,
                      std::uint16_t bitsPerSample, win::DWORD bitrate, media::StreamConfig* config) {
   std::uint32_t bestCodec = kNoCodec;

@@ -2,6 +2,7 @@
 // into a new WMA file beside it, which is then tagged.
 #pragma once
 
+#include "engine/finisher/conversion_file_names.h"
 #include "platform/media/codec_info.h"
 #include "platform/media/sync_reader.h"
 #include "platform/media/writer.h"
@@ -9,10 +10,6 @@
 
 #include <cstdint>
 #include <string>
-
-// The WMA file a work file turns into: its path without the last four
-// characters, followed by ".wma".
-std::string WmaResultName(const std::string& workFile);
 
 // The WMA format that takes the source's channels and bits at no lower
 // sample rate and bitrate, with the least bitrate to spare; earlier codecs
