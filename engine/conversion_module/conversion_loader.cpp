@@ -4,8 +4,7 @@
 // can show its window.
 #include "engine/conversion_module/conversion_entry.h"
 #include "platform/com/module.h"
-
-#include <dlfcn.h>
+#include "platform/win/loaded_library.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,17 +15,13 @@ namespace {
 using ConvertTrackEntry = decltype(&TolvarineConvertTrack);
 
 ConvertTrackEntry FindEntry(const std::string& module, std::string* failure) {
-  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* reason = ::dlerror();  // names the module
-    *failure = reason ? reason : module;
+  win::LoadedLibrary loaded(module.c_str());
+  ConvertTrackEntry entry = nullptr;
+  if (!loaded.Find(kConvertTrackEntryName, &entry)) {
+    *failure = loaded.Error();  // names the module or the entry
     return nullptr;
   }
-  auto entry = reinterpret_cast<ConvertTrackEntry>(::dlsym(handle, kConvertTrackEntryName));
-  if (!entry) {
-    *failure = module + " has no entry " + kConvertTrackEntryName;
-    ::dlclose(handle);
-  }
+  loaded.Keep();
   return entry;
 }
 

@@ -1,4 +1,7 @@
 #include "platform/net/curl_library.h"
+#include "platform/net/http_session.h"
+
+#include "platform/win/loaded_library.h"
 
 #include <dlfcn.h>
 
@@ -10,48 +13,37 @@ namespace {
 
 std::atomic<const char*> g_library{kCurlLibrary};
 
-template <class Call>
-bool Find(void* library, const char* name, Call* call) {
-  *call = reinterpret_cast<Call>(::dlsym(library, name));
-  return *call != nullptr;
-}
-
-bool FindAll(void* library, CurlCalls* calls) {
-  return Find(library, "curl_global_init", &calls->globalInit) && Find(library, "curl_free", &calls->free) &&
-         Find(library, "curl_url", &calls->url) && Find(library, "curl_url_set", &calls->urlSet) &&
-         Find(library, "curl_url_get", &calls->urlGet) && Find(library, "curl_url_cleanup", &calls->urlCleanup) &&
-         Find(library, "curl_slist_append", &calls->slistAppend) &&
-         Find(library, "curl_slist_free_all", &calls->slistFreeAll) &&
-         Find(library, "curl_easy_init", &calls->easyInit) && Find(library, "curl_easy_setopt", &calls->easySetopt) &&
-         Find(library, "curl_easy_getinfo", &calls->easyGetinfo) &&
-         Find(library, "curl_easy_pause", &calls->easyPause) &&
-         Find(library, "curl_easy_cleanup", &calls->easyCleanup) &&
-         Find(library, "curl_multi_init", &calls->multiInit) &&
-         Find(library, "curl_multi_add_handle", &calls->multiAddHandle) &&
-         Find(library, "curl_multi_remove_handle", &calls->multiRemoveHandle) &&
-         Find(library, "curl_multi_perform", &calls->multiPerform) &&
-         Find(library, "curl_multi_info_read", &calls->multiInfoRead) &&
-         Find(library, "curl_multi_poll", &calls->multiPoll) &&
-         Find(library, "curl_multi_cleanup", &calls->multiCleanup);
+bool FindAll(win::LoadedLibrary& library, CurlCalls* calls) {
+  return library.Find("curl_global_init", &calls->globalInit) && library.Find("curl_free", &calls->free) &&
+         library.Find("curl_url", &calls->url) && library.Find("curl_url_set", &calls->urlSet) &&
+         library.Find("curl_url_get", &calls->urlGet) && library.Find("curl_url_cleanup", &calls->urlCleanup) &&
+         library.Find("curl_slist_append", &calls->slistAppend) &&
+         library.Find("curl_slist_free_all", &calls->slistFreeAll) &&
+         library.Find("curl_easy_init", &calls->easyInit) && library.Find("curl_easy_setopt", &calls->easySetopt) &&
+         library.Find("curl_easy_getinfo", &calls->easyGetinfo) &&
+         library.Find("curl_easy_pause", &calls->easyPause) &&
+         library.Find("curl_easy_cleanup", &calls->easyCleanup) &&
+         library.Find("curl_multi_init", &calls->multiInit) &&
+         library.Find("curl_multi_add_handle", &calls->multiAddHandle) &&
+         library.Find("curl_multi_remove_handle", &calls->multiRemoveHandle) &&
+         library.Find("curl_multi_perform", &calls->multiPerform) &&
+         library.Find("curl_multi_info_read", &calls->multiInfoRead) &&
+         library.Find("curl_multi_poll", &calls->multiPoll) &&
+         library.Find("curl_multi_cleanup", &calls->multiCleanup);
 }
 
 }  // namespace
 
 bool LoadCurlCalls(const char* library, CurlCalls* calls, std::string* error) {
-  // Bound at once: a missing symbol shows here, not in the middle of a request.
-  void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    *error = ::dlerror();
+  win::LoadedLibrary loaded(library);
+  CurlCalls found;
+  if (!loaded.Loaded() || !FindAll(loaded, &found)) {
+    *error = loaded.Error();
     return false;
   }
-  CurlCalls found;
-  if (FindAll(handle, &found)) {
-    *calls = found;
-    return true;
-  }
-  *error = ::dlerror();
-  ::dlclose(handle);
-  return false;
+  loaded.Keep();
+  *calls = found;
+  return true;
 }
 
 const CurlCalls* Curl() {
@@ -73,3 +65,12 @@ const CurlCalls* Curl() {
 void LoadCurlFrom(const char* library) { g_library.store(library); }
 
 }  // namespace net::detail
+
+namespace net {
+
+void LoadHttpLibraryAhead() {
+  // Kept loaded for good: the session's own load then takes no time.
+  ::dlopen(detail::g_library.load(), RTLD_NOW | RTLD_LOCAL);
+}
+
+}  // namespace net
