@@ -28,6 +28,12 @@ enum class InternetAccess {
 // caches, so the flag only documents the caller's wish.
 constexpr win::DWORD kHttpFlagDontCache = 0x04000000;
 
+// Maps the HTTP library into the process ahead of the first session, from
+// any thread: a program that knows it will soon make a request loads it
+// beside other work, and the session that opens later finds it there. Does
+// nothing when it cannot be loaded (the session then says why).
+void LoadHttpLibraryAhead();
+
 struct HttpTimeouts {
   // Longest time to establish the connection.
   win::DWORD connectMs = 10000;

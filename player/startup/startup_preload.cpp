@@ -6,6 +6,7 @@
 #include "player/skin.h"
 #include "player/startup/frmSetupVerification.h"
 #include "platform/com/create.h"
+#include "platform/net/http_session.h"
 
 #include <QFontDatabase>
 
@@ -32,6 +33,8 @@ void StartupPreload::CheckThenLoad(const PlaybackProbe& probe) {
   mediaplayer::LoadPlayerElements();
   if (!applicationStartedSeen_.get()) return;
   com::LoadServerInAdvance(EngineControl::kProgId);
+  // The engine asks the catalog service first thing, over HTTP.
+  net::LoadHttpLibraryAhead();
 }
 
 StartupPreload::ApplicationWork StartupPreload::ApplicationStarted() {
