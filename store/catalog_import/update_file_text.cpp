@@ -68,15 +68,17 @@ RawLineReader::RawLineReader(const QString& path) : file_(path) {
 
 bool RawLineReader::Fill() {
   if (atEnd_) return false;
-  buffer_.remove(0, position_);
-  position_ = 0;
   const QByteArray block = file_.read(kReadBlockBytes);
   if (block.isEmpty()) {
     if (file_.error() != QFileDevice::NoError)
       throw StoreError(QStringLiteral("The station update file cannot be read: ") + file_.errorString());
+    // The buffer stays as it is: the caller still takes its last line from it.
     atEnd_ = true;
     return false;
   }
+  // Only now are the lines already handed out dropped, which moves what is left to the front.
+  buffer_.remove(0, position_);
+  position_ = 0;
   buffer_.append(block);
   return true;
 }

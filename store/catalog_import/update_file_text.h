@@ -27,6 +27,9 @@ class RawLineReader {
   bool Next(QByteArray& line);
 
  private:
+  // Appends the next block, first dropping the lines already handed out
+  // (positions in the buffer then count from the unread rest). False, with
+  // the buffer untouched, at the end of the file.
   bool Fill();
 
   QFile file_;

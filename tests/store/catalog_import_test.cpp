@@ -140,6 +140,26 @@ TEST_F(CatalogImportTest, DatesMarkersAndSkippedLines) {
   EXPECT_EQ(Placements(), "Jazz/Smooth:B@24");
 }
 
+TEST_F(CatalogImportTest, EveryKindOfLineEndImportsTheSameCatalog) {
+  const QByteArray crlf = UpdateFile({"Rock~::~Classic"}, {"A~::~32~::~Rock~::~Classic"});
+  const QByteArray cr = QByteArray(crlf).replace("\r\n", "\r");
+  const struct {
+    const char* what;
+    QByteArray content;
+  } cases[] = {
+      {"CR LF", crlf},
+      {"CR LF without a final end", crlf.chopped(2)},
+      {"CR", cr},
+      {"CR without a final end", cr.chopped(1)},
+      {"a lone CR as the last byte", crlf.chopped(2) + "\r"},
+  };
+  for (const auto& c : cases) {
+    Exec("DELETE FROM Stations");
+    EXPECT_EQ(FailureOf([&] { Import(c.content); }), QString("<no failure>")) << c.what;
+    EXPECT_EQ(Placements(), QString("Rock/Classic:A@32")) << c.what;
+  }
+}
+
 TEST_F(CatalogImportTest, LinesAreCountedThenReportedUpToTheLastMarker) {
   qint64 counted = -1;
   int read = 0;

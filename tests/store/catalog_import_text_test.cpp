@@ -63,6 +63,23 @@ TEST_F(UpdateFileTextTest, CarriageReturnsEndLinesALineFeedAloneDoesNot) {
   EXPECT_EQ(Lines(""), QStringList());
 }
 
+TEST_F(UpdateFileTextTest, EveryLineEndAlsoAtTheEndOfTheFile) {
+  const struct {
+    const char* what;
+    QByteArray content;
+  } cases[] = {
+      {"CR", "one\rtwo\rthree\r"},
+      {"CR LF", "one\r\ntwo\r\nthree\r\n"},
+      {"CR without a final end", "one\rtwo\rthree"},
+      {"CR LF without a final end", "one\r\ntwo\r\nthree"},
+      {"a lone CR as the last byte after CR LF lines", "one\r\ntwo\r\nthree\r"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Lines(c.content), QStringList({"one", "two", "three"})) << c.what;
+  // A line feed alone ends no line, at the end of the file neither.
+  EXPECT_EQ(Lines("one\ntwo\nthree\n"), QStringList({"one\ntwo\nthree\n"}));
+  EXPECT_EQ(Lines("one\r\ntwo\n"), QStringList({"one", "two\n"}));
+}
+
 TEST_F(UpdateFileTextTest, LineEndSplitAcrossReadBlocks) {
   // The reader takes 64 KiB at a time: put the CR at the end of the first block
   // and its LF at the start of the next.
