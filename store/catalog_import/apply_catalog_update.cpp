@@ -1,6 +1,7 @@
 #include "store/catalog_import/apply_catalog_update.h"
 
 #include "store/database/lock_wait.h"
+#include "store/database/store_error.h"
 
 #include "store/options/member_transaction.h"
 
@@ -42,10 +43,19 @@ class BatchInsert {
   QString statement_;
 };
 
+// A name as an SQL literal. A zero byte would end the statement's text in
+// the middle of the literal, so such a name fails in the file's own words.
+QString NameParam(const QString& name) {
+  if (name.contains(QChar(u'\0')))
+    throw StoreError(QStringLiteral("The name \"%1\" in the station update holds a zero byte.")
+                         .arg(Excerpt(name).replace(QChar(u'\0'), QChar::ReplacementCharacter)));
+  return DBLink::StringParam(name);
+}
+
 void InsertGenres(DBLink& db, const CatalogUpdate& update) {
   BatchInsert insert(db, QStringLiteral("INSERT INTO Genres (GenreID, GenreName) VALUES "));
   for (qsizetype i = 0; i < update.Genres().size(); ++i)
-    insert.Add(u'(' + SqlNumber(i + 1) + QStringLiteral(", ") + DBLink::StringParam(update.Genres()[i]) + u')');
+    insert.Add(u'(' + SqlNumber(i + 1) + QStringLiteral(", ") + NameParam(update.Genres()[i]) + u')');
   insert.Flush();
 }
 
@@ -55,7 +65,7 @@ void InsertSubGenres(DBLink& db, const CatalogUpdate& update) {
   for (size_t i = 0; i < subGenres.size(); ++i) {
     if (!subGenres[i].hasStations) continue;
     insert.Add(u'(' + SqlNumber(static_cast<qint64>(i) + 1) + QStringLiteral(", ") + SqlNumber(subGenres[i].genreId) +
-               QStringLiteral(", ") + DBLink::StringParam(subGenres[i].name) + u')');
+               QStringLiteral(", ") + NameParam(subGenres[i].name) + u')');
   }
   insert.Flush();
 }
@@ -67,7 +77,7 @@ void InsertStations(DBLink& db, const CatalogUpdate& update) {
   for (const CatalogUpdate::Station& station : update.Stations()) {
     // A station's rows follow each other, so its name is formed once.
     if (station.nameIndex != lastNameIndex) {
-      name = DBLink::StringParam(update.StationName(station.nameIndex));
+      name = NameParam(update.StationName(station.nameIndex));
       lastNameIndex = station.nameIndex;
     }
     insert.Add(u'(' + SqlNumber(station.subGenreId) + QStringLiteral(", ") + name + QStringLiteral(", ") +

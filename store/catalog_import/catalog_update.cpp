@@ -12,17 +12,16 @@ namespace {
 
 constexpr qsizetype kShownTextLength = 60;
 
-// A text from the file as a message quotes it: never more than a line's worth.
-QString Excerpt(const QString& text) {
-  return text.size() <= kShownTextLength ? text : text.left(kShownTextLength) + QStringLiteral("...");
-}
-
 [[noreturn]] void FailBitrate(const QString& field, const QString& stationName) {
   throw StoreError(QStringLiteral("The bitrate \"%1\" of the station \"%2\" is not a whole number.")
                        .arg(Excerpt(field), Excerpt(stationName)));
 }
 
 }  // namespace
+
+QString Excerpt(const QString& text) {
+  return text.size() <= kShownTextLength ? text : text.left(kShownTextLength) + QStringLiteral("...");
+}
 
 qint32 ReadBitrate(const QString& field, const QString& stationName) {
   const QString text = TrimSpaces(field);

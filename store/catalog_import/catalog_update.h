@@ -66,6 +66,9 @@ class CatalogUpdate {
   QHash<std::pair<qint32, QString>, QList<qint32>> subGenreIds_;  // (genre ID, name) -> SubGenreIDs
 };
 
+// A text from the file as a message quotes it: never more than a line's worth.
+QString Excerpt(const QString& text);
+
 // A bitrate field read strictly: optional spaces around an optional sign and
 // decimal digits, within 32 bits. Anything else fails with a StoreError.
 qint32 ReadBitrate(const QString& field, const QString& stationName);

@@ -18,6 +18,12 @@ QByteArray UpdateFile(const QStringList& menu, const QStringList& stations,
               QStringList{"~::~End Stations~::~"});
 }
 
+// A line whose zero bytes are part of it.
+template <qsizetype N>
+QString WithZeroBytes(const char (&text)[N]) {
+  return QString::fromUtf8(text, N - 1);
+}
+
 class CatalogImportTest : public StoreTest {
  protected:
   void SetUp() override {
@@ -199,11 +205,19 @@ TEST_F(CatalogImportTest, EveryBrokenFileLeavesTheOldCatalogWhole) {
       {"an empty genre line", UpdateFile({"Jazz~::~Smooth", ""}, {}), "empty genre line"},
       {"a genre without its sub-genre", UpdateFile({"Jazz~::~Smooth"}, {"New FM~::~64~::~Jazz~::~Smooth~::~Jazz"}),
        "names the genre \"Jazz\" without a sub-genre"},
+      {"a zero byte in a station name", UpdateFile({"Jazz~::~Smooth"}, {WithZeroBytes("New\0FM~::~64~::~Jazz~::~Smooth")}),
+       "The name \"New\uFFFDFM\" in the station update holds a zero byte."},
+      {"a zero byte in a genre", UpdateFile({WithZeroBytes("Ja\0zz~::~Smooth")}, {}),
+       "The name \"Ja\uFFFDzz\" in the station update holds a zero byte."},
+      {"a zero byte in a sub-genre", UpdateFile({WithZeroBytes("Jazz~::~Smooth~::~Be\0bop")}, {WithZeroBytes("New FM~::~64~::~Jazz~::~Be\0bop")}),
+       "The name \"Be\uFFFDbop\" in the station update holds a zero byte."},
   };
   FillOldCatalog();
   for (const auto& c : cases) {
     const QString failure = ImportFailure(c.content);
-    EXPECT_TRUE(failure.contains(c.failure)) << c.what << ": " << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QString::fromUtf8(c.failure))) << c.what << ": " << failure.toStdString();
+    // The file's own words, never the database's statement.
+    EXPECT_FALSE(failure.contains("INSERT") || failure.contains("token")) << c.what << ": " << failure.toStdString();
     EXPECT_EQ(Placements(), "Rock/Classic:Old FM@128") << c.what;
     EXPECT_EQ(Genres(), "1|Rock") << c.what;
     EXPECT_EQ(RefreshDate(), "2004-02-02 02:02:02") << c.what;
