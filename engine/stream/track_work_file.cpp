@@ -2,6 +2,7 @@
 
 #include "engine/application/work_files.h"
 #include "engine/stream/safe_file_name.h"
+#include "platform/shell/numbered_file_name.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,10 +24,8 @@ constexpr int kMaxNameNumber = 1000;
 // with " (2)", " (3)"... before the extension. Marked in use before it is
 // returned, so that it stays ours.
 bool ReserveFreePath(const std::string& folder, const std::string& name, std::string* path) {
-  const std::string stem = name.substr(0, name.size() - std::string(kWorkFileExtension).size());
   for (int number = 1; number <= kMaxNameNumber; ++number) {
-    const std::string candidate =
-        folder + (number == 1 ? name : stem + " (" + std::to_string(number) + ")" + kWorkFileExtension);
+    const std::string candidate = folder + NumberedFileName(name, number);
     if (IsWorkFileInUse(candidate)) continue;
     MarkWorkFileInUse(candidate);
     *path = candidate;

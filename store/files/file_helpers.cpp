@@ -1,5 +1,6 @@
 #include "store/files/file_helpers.h"
 
+#include "platform/shell/numbered_file_name.h"
 #include "platform/shell/safe_file_name.h"
 #include "platform/shell/shell.h"
 #include "store/database/db_link.h"
@@ -14,6 +15,37 @@
 #include <system_error>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Names tried before a copy gives up: far more clashes than a cache holds.
+constexpr int kMaxNameNumber = 1000;
+constexpr qint64 kCopyBlockBytes = 64 * 1024;
+
+enum class NewFileCopy { Copied, NameTaken, Failed };
+
+// Copies into a file that must not exist yet: it is created exclusively, so an
+// existing file (or link) is never opened, and removed again when the copy
+// fails half-way.
+NewFileCopy CopyToNewFile(QFile& source, const QString& destination) {
+  QFile target(destination);
+  if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    const QFileInfo there(destination);
+    return there.exists() || there.isSymLink() ? NewFileCopy::NameTaken : NewFileCopy::Failed;
+  }
+  bool whole = source.seek(0);
+  while (whole && !source.atEnd()) {
+    const QByteArray block = source.read(kCopyBlockBytes);
+    whole = !block.isEmpty() && target.write(block) == block.size();
+  }
+  whole = whole && target.flush() && target.size() == source.size();
+  target.close();
+  if (whole) return NewFileCopy::Copied;
+  target.remove();
+  return NewFileCopy::Failed;
+}
+
+}  // namespace
 
 bool PathExists(const QString& path) {
   if (TrimSpaces(path).isEmpty()) return false;
@@ -83,4 +115,21 @@ bool SafeFileCopy(const QString& source, const QString& destination) {
   if (error) return false;
   const auto copiedSize = fs::file_size(to, error);
   return !error && copiedSize == sourceSize;
+}
+
+QString CopyFileToFreeName(const QString& source, const QString& folder, const QString& name,
+                           const std::function<bool(const QString& path)>& isTaken) {
+  QFile from(source);
+  if (!from.open(QIODevice::ReadOnly)) return QString();
+  const std::string plainName = name.toStdString();
+  for (int number = 1; number <= kMaxNameNumber; ++number) {
+    const QString candidate = folder + QString::fromStdString(NumberedFileName(plainName, number));
+    if (isTaken && isTaken(candidate)) continue;
+    switch (CopyToNewFile(from, candidate)) {
+      case NewFileCopy::Copied: return candidate;
+      case NewFileCopy::NameTaken: continue;
+      case NewFileCopy::Failed: return QString();
+    }
+  }
+  return QString();
 }

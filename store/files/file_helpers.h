@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // True when the path, with spaces trimmed, is not empty and names an existing
 // file or folder (the untrimmed path is the one looked up). Never fails.
 bool PathExists(const QString& path);
@@ -38,6 +40,15 @@ void MakeSafeFileName(QString& text);
 // cleaned as above, or `fallback` when that leaves nothing or only dots, so the
 // name can never climb out of the folder it is put in.
 QString MakeSafeFolderName(QString text, const QString& fallback);
+
+// Copies the file into `folder` (ending in "/") under `name`, or, when that
+// name is taken (a file of that name is there, or `isTaken` says the path
+// belongs to another), under the first free name numbered as the engine
+// numbers clashing tracks: "name (2).ext", "name (3).ext"... Never replaces a
+// file. Never fails: the new path, or "" when no copy arrived whole (nothing
+// of it is then left behind).
+QString CopyFileToFreeName(const QString& source, const QString& folder, const QString& name,
+                           const std::function<bool(const QString& path)>& isTaken);
 
 // Copies the file, overwriting the destination. Never fails; true only when
 // the destination exists afterwards with the source's size. A file is never

@@ -103,32 +103,44 @@ void classOptions::TransportCacheFiles(const QString& strFrom, const QString& st
   if (IsSameFolder(strFrom, strTo) || IsSameFolder(oldCache, newCache)) return;
 
   QStringList copiedFiles;
-  RunInTransaction(m_DB, [&](DBLink& db) {
-    copiedFiles.clear();
-    const RecordSet rows = Query(db, QStringLiteral("SELECT FilePath, CacheTime FROM RewindCache ORDER BY CacheTime ASC"));
-    if (!rows.IsTable()) return;
-    // Paths that belong to a track; a copy never overwrites another track's file.
-    QSet<QString> taken;
-    for (int i = 1; i <= rows.UpperBound(); ++i) taken.insert(ToText(rows.At(i, 0)));
-    QHash<QString, QString> movedTo;  // old path -> new path, for rows that share a file
-    for (int i = 1; i <= rows.UpperBound(); ++i) {
-      const QString oldPath = ToText(rows.At(i, 0));
-      QString newPath = movedTo.value(oldPath);
-      if (newPath.isEmpty()) {
-        const QString name = CacheFileName(oldPath);
-        if (name.isEmpty() || taken.contains(newCache + name)) continue;
-        // A row moves only when its file arrived whole; otherwise it keeps its old file.
-        if (!SafeFileCopy(oldPath, newCache + name)) continue;
-        newPath = newCache + name;
-        taken.insert(newPath);
-        movedTo.insert(oldPath, newPath);
-        copiedFiles << oldPath;
+  QStringList newFiles;
+  try {
+    RunInTransaction(m_DB, [&](DBLink& db) {
+      const RecordSet rows =
+          Query(db, QStringLiteral("SELECT FilePath, CacheTime FROM RewindCache ORDER BY CacheTime ASC"));
+      if (!rows.IsTable()) return;
+      // Paths that belong to a track. A copy never replaces a file, neither the
+      // user's nor another track's: a name in use makes the track take a free one.
+      QSet<QString> taken;
+      for (int i = 1; i <= rows.UpperBound(); ++i) taken.insert(ToText(rows.At(i, 0)));
+      const auto isTaken = [&taken](const QString& path) { return taken.contains(path); };
+      QHash<QString, QString> movedTo;  // old path -> new path, for rows that share a file
+      for (int i = 1; i <= rows.UpperBound(); ++i) {
+        const QString oldPath = ToText(rows.At(i, 0));
+        QString newPath = movedTo.value(oldPath);
+        if (newPath.isEmpty()) {
+          const QString name = CacheFileName(oldPath);
+          // A track already in the new folder stays where it is.
+          if (name.isEmpty() || IsSameFolder(QFileInfo(oldPath).absolutePath(), newCache)) continue;
+          // A row moves only when its file arrived whole; otherwise it keeps its old file.
+          newPath = CopyFileToFreeName(oldPath, newCache, name, isTaken);
+          if (newPath.isEmpty()) continue;
+          taken.insert(newPath);
+          movedTo.insert(oldPath, newPath);
+          newFiles << newPath;
+          copiedFiles << oldPath;
+        }
+        db.ExecSQL(QStringLiteral("UPDATE RewindCache SET FilePath = ") + DBLink::StringParam(newPath) +
+                   QStringLiteral(" WHERE FilePath = ") + DBLink::StringParam(oldPath) +
+                   QStringLiteral(" AND CacheTime = ") + DBLink::DateParam(ToDate(ToText(rows.At(i, 1)))));
       }
-      db.ExecSQL(QStringLiteral("UPDATE RewindCache SET FilePath = ") + DBLink::StringParam(newPath) +
-                 QStringLiteral(" WHERE FilePath = ") + DBLink::StringParam(oldPath) +
-                 QStringLiteral(" AND CacheTime = ") + DBLink::DateParam(ToDate(ToText(rows.At(i, 1)))));
-    }
-  });
+    });
+  } catch (const StoreError&) {
+    // The index still names the old files: the copies would only be strays
+    // that push the next move's tracks to numbered names.
+    for (const QString& copy : newFiles) QFile::remove(copy);
+    throw;
+  }
 
   // Only files that now live in the new folder go, and the old folder only when nothing is left in it.
   for (const QString& copied : copiedFiles) {

@@ -141,29 +141,81 @@ TEST_F(CacheIndexTest, MovingTheCacheMovesEveryTrackAndRemovesTheOldFolder) {
   EXPECT_FALSE(QFileInfo::exists(from));
 }
 
-TEST_F(CacheIndexTest, MovingTheCacheLosesNothingWhenFilesCannotMove) {
-  const QString from = CacheFolder("old", {"a.mp3", "b.mp3", "unindexed.mp3"});
-  const QString to = CacheFolder("new", {"b.mp3"});
+TEST_F(CacheIndexTest, MovingTheCacheNeverReplacesAFileTheTrackTakesAFreeName) {
+  const QString name = "It's \"Live\" - so 'far' away.mp3";
+  const QString numbered = "It's \"Live\" - so 'far' away (2).mp3";
+  const QString from = CacheFolder("old", {name, "plain name.wma"});
+  WriteFile(from + numbered, "second track");
+  // The user's own files in the new folder, unknown to the index, and a
+  // track of the index that already lives there under a name a moved track has.
+  const QString to = CacheFolder("new", {});
+  WriteFile(to + name, "the user's file");
+  WriteFile(to + "plain name.wma", "the user's other file");
+  WriteFile(to + "plain name (2).wma", "and another one");
+  WriteFile(to + "indexed.mp3", "a track already here");
+  WriteFile(from + "indexed.mp3", "a track moving in");
+  Add("2024-05-01 10:00:00", from + name);
+  Add("2024-05-01 10:02:00", from + numbered);
+  Add("2024-05-01 10:04:00", from + "plain name.wma");
+  Add("2024-05-01 10:06:00", to + "indexed.mp3");
+  Add("2024-05-01 10:08:00", from + "indexed.mp3");
+  options->TransportCacheFiles(root + "/old/", root + "/new/");
+
+  // Every track moved and its row followed it. The second track's own name was
+  // taken by the first one's free name, so it is numbered in turn.
+  EXPECT_EQ(Table("SELECT FilePath FROM RewindCache ORDER BY CacheTime"),
+            QStringList({to + numbered, to + "It's \"Live\" - so 'far' away (2) (2).mp3", to + "plain name (3).wma",
+                         to + "indexed.mp3", to + "indexed (2).mp3"})
+                .join(';'));
+  EXPECT_EQ(Content(to + numbered), name);
+  EXPECT_EQ(Content(to + "It's \"Live\" - so 'far' away (2) (2).mp3"), "second track");
+  EXPECT_EQ(Content(to + "plain name (3).wma"), "plain name.wma");
+  EXPECT_EQ(Content(to + "indexed (2).mp3"), "a track moving in");
+  // The files that were there are untouched.
+  EXPECT_EQ(Content(to + name), "the user's file");
+  EXPECT_EQ(Content(to + "plain name.wma"), "the user's other file");
+  EXPECT_EQ(Content(to + "plain name (2).wma"), "and another one");
+  EXPECT_EQ(Content(to + "indexed.mp3"), "a track already here");
+  EXPECT_FALSE(QFileInfo::exists(from));
+  EXPECT_EQ(QDir(to).entryList(QDir::Files).size(), 8);  // four that were there, four that came
+}
+
+TEST_F(CacheIndexTest, AMoveThatFailsLeavesNoCopiesBehind) {
+  const QString from = CacheFolder("old", {"a.mp3", "b.mp3"});
+  const QString to = CacheFolder("new", {});
   Add("2024-05-01 10:00:00", from + "a.mp3");
   Add("2024-05-01 10:04:00", from + "b.mp3");
-  Add("2024-05-01 10:06:00", to + "b.mp3");  // a track already in the new folder under the same name
+  Exec("CREATE TRIGGER NoSecondMove BEFORE UPDATE ON RewindCache WHEN OLD.FilePath LIKE '%b.mp3' "
+       "BEGIN SELECT RAISE(ABORT, 'disk index broken'); END");
+  const QString before = Table("SELECT FilePath FROM RewindCache ORDER BY CacheTime");
+  EXPECT_TRUE(FailureOf([&] { options->TransportCacheFiles(root + "/old/", root + "/new/"); })
+                  .startsWith("disk index broken"));
+  EXPECT_EQ(Table("SELECT FilePath FROM RewindCache ORDER BY CacheTime"), before);
+  EXPECT_EQ(Content(from + "a.mp3"), "a.mp3");
+  EXPECT_EQ(Content(from + "b.mp3"), "b.mp3");
+  EXPECT_TRUE(QDir(to).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(CacheIndexTest, MovingTheCacheLosesNothingWhenFilesCannotMove) {
+  const QString from = CacheFolder("old", {"a.mp3", "unindexed.mp3"});
+  const QString to = CacheFolder("new", {});
+  Add("2024-05-01 10:00:00", from + "a.mp3");
   Add("2024-05-01 10:08:00", from + "gone.mp3");
   Add("2024-05-01 10:09:00", from + "..");
   options->TransportCacheFiles(root + "/old/", root + "/new/");
 
   EXPECT_EQ(Table("SELECT FilePath FROM RewindCache ORDER BY CacheTime"),
-            to + "a.mp3;" + from + "b.mp3;" + to + "b.mp3;" + from + "gone.mp3;" + from + "..");
+            to + "a.mp3;" + from + "gone.mp3;" + from + "..");
   EXPECT_EQ(Content(to + "a.mp3"), "a.mp3");
   EXPECT_FALSE(QFileInfo::exists(from + "a.mp3"));
-  EXPECT_EQ(Content(from + "b.mp3"), "b.mp3");
-  EXPECT_EQ(Content(to + "b.mp3"), "b.mp3");
   EXPECT_EQ(Content(from + "unindexed.mp3"), "unindexed.mp3");
 
   // Nowhere to move to: nothing changes.
+  Add("2024-05-01 10:10:00", from + "unindexed.mp3");
   const QString before = Table("SELECT FilePath FROM RewindCache ORDER BY CacheTime");
   options->TransportCacheFiles(root + "/old/", root + "/missing/");
   EXPECT_EQ(Table("SELECT FilePath FROM RewindCache ORDER BY CacheTime"), before);
-  EXPECT_EQ(Content(from + "b.mp3"), "b.mp3");
+  EXPECT_EQ(Content(from + "unindexed.mp3"), "unindexed.mp3");
 }
 
 TEST_F(CacheIndexTest, TwoSpellingsOfOneFolderAreNoMove) {

@@ -73,3 +73,26 @@ TEST_F(StoreTest, SafeFileCopyNeverFailsAndNeverEmptiesTheSource) {
   EXPECT_FALSE(SafeFileCopy(root + "/source", root + "/./source"));
   EXPECT_TRUE(FileHasData(root + "/source"));
 }
+
+TEST_F(StoreTest, CopyToAFreeNameLeavesEveryFileThatIsThere) {
+  const QString folder = root + "/to/";
+  QDir().mkpath(folder);
+  WriteFile(root + "/track.mp3", "track");
+  WriteFile(folder + "track.mp3", "the user's");
+  ASSERT_TRUE(QFile::link(root + "/nowhere", folder + "track (2).mp3"));  // a link to nothing is a name in use
+  const auto takenByATrack = [&](const QString& path) { return path == folder + "track (3).mp3"; };
+
+  EXPECT_EQ(CopyFileToFreeName(root + "/track.mp3", folder, "track.mp3", takenByATrack), folder + "track (4).mp3");
+  EXPECT_EQ(CopyFileToFreeName(root + "/track.mp3", folder, "other.mp3", {}), folder + "other.mp3");
+  QFile user(folder + "track.mp3");
+  ASSERT_TRUE(user.open(QIODevice::ReadOnly));
+  EXPECT_EQ(user.readAll(), "the user's");
+  EXPECT_FALSE(QFileInfo::exists(root + "/nowhere"));
+  EXPECT_FALSE(QFileInfo::exists(folder + "track (3).mp3"));
+
+  // Nothing to copy, or nowhere to put it: no path, and nothing made.
+  EXPECT_EQ(CopyFileToFreeName(root + "/none.mp3", folder, "none.mp3", {}), "");
+  EXPECT_EQ(CopyFileToFreeName(root + "/track.mp3", root + "/missing/", "track.mp3", {}), "");
+  EXPECT_FALSE(QFileInfo::exists(folder + "none.mp3"));
+  EXPECT_FALSE(QFileInfo::exists(root + "/missing"));
+}
