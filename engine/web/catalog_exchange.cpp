@@ -4,6 +4,8 @@
 #include "engine/web/web_paths.h"
 #include "engine/web/web_request.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -18,7 +20,10 @@ struct FileCloser {
 
 // Saves the update file block by block, one progress event per block. When
 // the local file cannot be created the blocks are still read and reported.
+// An earlier run's file goes first: the completion names the local path
+// whether or not anything arrived, and an old catalog must not pass for it.
 void DownloadUpdateFile(Application* app, const std::string& requestPath, const std::string& localPath) {
+  ::unlink(localPath.c_str());
   auto session = OpenInternet();
   if (!session) return;
   auto connection = ConnectToService(*session, CatalogServiceAddress());

@@ -27,6 +27,12 @@ constexpr int kHeight = 112;
 constexpr int kMargin = 16;
 constexpr int kParseDelayMs = 100;
 
+QString IncompleteDownloadText(qint64 received, qint32 announced) {
+  const QString amount = announced > 0 ? QStringLiteral("%1 of %2 bytes").arg(received).arg(announced)
+                                       : QStringLiteral("%1 bytes").arg(received);
+  return QStringLiteral("The station update was not downloaded completely (%1).").arg(amount);
+}
+
 }  // namespace
 
 frmStationRefresh::frmStationRefresh(QWidget* owner) : QDialog(owner) {
@@ -132,15 +138,12 @@ void frmStationRefresh::ParseUpdateFile() {
     try {
       catalog_import::ImportCatalogUpdate(m_strLocalUpdateFile, m_DBLink, hooks);
     } catch (const std::exception&) {
-      // A file shorter than the service announced was cut off on its way: that,
-      // not the torn line it ends with, is what the user needs to hear.
+      // No file at all, or one shorter than the service announced, means the
+      // download failed or was cut off on its way: that, not the missing file
+      // or the torn line it ends with, is what the user needs to hear.
       const QFileInfo file(m_strLocalUpdateFile);
-      const qint64 received = file.size();
-      if (file.exists() && g_lFileSize > 0 && received < g_lFileSize)
-        throw std::runtime_error(QStringLiteral("The station update was not downloaded completely (%1 of %2 bytes).")
-                                     .arg(received)
-                                     .arg(g_lFileSize)
-                                     .toStdString());
+      if (!file.exists() || (g_lFileSize > 0 && file.size() < g_lFileSize))
+        throw std::runtime_error(IncompleteDownloadText(file.exists() ? file.size() : 0, g_lFileSize).toStdString());
       throw;
     }
   });

@@ -291,10 +291,22 @@ TEST_F(WebExchangeTest, AsksTheCatalogServiceAndDownloadsTheUpdateInBlocks) {
   EXPECT_EQ(requests[2], ExpectedRequest("GET /updates/menu%20update&v=2.txt HTTP/1.1", catalog));
 }
 
-TEST_F(WebExchangeTest, ADownloadThatCannotConnectOnlyCompletes) {
-  ::setenv("TOLVARINE_CATALOG_HOST", ("127.0.0.1:" + std::to_string(ClosedPort())).c_str(), 1);
-  EXPECT_EQ(Download("/updates/menu.txt"), "c");
-  EXPECT_FALSE(std::filesystem::exists(UpdateFile()));
+TEST_F(WebExchangeTest, ADownloadThatGetsNoReplyOnlyCompletesAndLeavesNoEarlierFile) {
+  ScriptedHttpServer silent("");  // takes the request, then closes without a reply
+  const struct {
+    const char* what;
+    std::string host;
+  } cases[] = {
+      {"nothing listens", "127.0.0.1:" + std::to_string(ClosedPort())},
+      {"the server closes without a reply", "127.0.0.1:" + std::to_string(silent.Port())},
+  };
+  for (const auto& c : cases) {
+    // An earlier run's file must not pass for this download.
+    web_test::WriteFile(UpdateFile(), "~::~Begin Date~::~\r\nan earlier catalog\r\n");
+    ::setenv("TOLVARINE_CATALOG_HOST", c.host.c_str(), 1);
+    EXPECT_EQ(Download("/updates/menu.txt"), "c") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(UpdateFile())) << c.what;
+  }
 }
 
 TEST_F(WebExchangeTest, ADownloadSavesWhateverReplyArrives) {

@@ -3,6 +3,9 @@
 // service (tools/catalog_service) for an update and downloads it over HTTP on
 // 127.0.0.1; the dialog imports it into the real database file.
 #include "player/engine_client/engine_control.h"
+#include "store/catalog_import/catalog_import.h"
+#include "store/database/db_link.h"
+#include "tests/platform/net/http_scripted_server.h"
 #include "tests/player/import/import_window_fixture.h"
 
 #include <QDeadlineTimer>
@@ -97,6 +100,36 @@ TEST_F(RealEngineRefreshTest, DownloadsFromTheCatalogServiceIntoTheDatabase) {
   EXPECT_EQ(names.size() - 1, 50);
   EXPECT_FALSE(QFile::exists(localFile));
   EXPECT_GT(highestDownloadValue, 1) << "the bar moved while the blocks came in";
+}
+
+TEST_F(RealEngineRefreshTest, ADownloadThatGetsNoReplyKeepsTheCatalogAndIgnoresAnEarlierFile) {
+  UseRealEngine();
+  const auto updateFile = [](const QByteArray& date, const QByteArray& station) {
+    return "~::~Begin Date~::~\r\n" + date + "\r\n~::~End Date~::~\r\n~::~Begin Menu~::~\r\nJazz~::~Smooth\r\n" +
+           "~::~End Menu~::~\r\n~::~Begin Stations~::~\r\n" + station + "~::~64~::~Jazz~::~Smooth\r\n" +
+           "~::~End Stations~::~\r\n";
+  };
+  // The catalog the user has, and a complete update file that an earlier run left behind.
+  WriteFile(localFile, updateFile("2005-05-05 05:05:05", "Current FM"));
+  auto db = std::make_shared<DBLink>();
+  db->ConnectSQLite(classOptions::DatabasePath());
+  catalog_import::ImportCatalogUpdate(localFile, db);
+  ASSERT_EQ(Catalog(), "Jazz/Smooth:Current FM@64");
+  WriteFile(localFile, updateFile("2004-04-04 04:04:04", "Stale FM"));
+
+  // A catalog service that takes the request and hangs up without a reply.
+  ScriptedHttpServer service("");
+  qputenv("TOLVARINE_CATALOG_HOST", QString("127.0.0.1:%1").arg(service.Port()).toUtf8());
+  const bool closed = RunRefresh("/stationmenu/update.txt", 4321);
+  qunsetenv("TOLVARINE_CATALOG_HOST");
+  ASSERT_TRUE(closed);
+
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_EQ(Messages()[0].toStdString(),
+            "An unexpected error occurred: The station update was not downloaded completely (0 of 4321 bytes).");
+  EXPECT_EQ(Catalog(), "Jazz/Smooth:Current FM@64");
+  EXPECT_EQ(options->LastMenuRefreshDate(), "2005-05-05 05:05:05");
+  EXPECT_FALSE(QFile::exists(localFile));
 }
 
 }  // namespace player

@@ -142,24 +142,27 @@ TEST_F(StationRefreshTest, FailuresKeepTheOldCatalogAndSayWhy) {
   const struct {
     const char* what;
     std::optional<QByteArray> content;
-    qint32 announcedSize;  // 0: the size of the content
+    std::optional<qint32> announcedSize;  // none: the size of the content
     const char* message;
   } cases[] = {
-      {"a truncated file", truncated, 0,
+      {"a truncated file", truncated, std::nullopt,
        "An unexpected error occurred: The station update file ends inside its Stations section."},
       {"a download cut off before the announced size", truncated, static_cast<qint32>(good.size()),
        "An unexpected error occurred: The station update was not downloaded completely ("},
-      {"an error page", errorPage, 0, "An unexpected error occurred: The station update file holds no Date section."},
-      {"a bitrate that is no number", badBitrate, 0,
+      {"an error page", errorPage, std::nullopt,
+       "An unexpected error occurred: The station update file holds no Date section."},
+      {"a bitrate that is no number", badBitrate, std::nullopt,
        "An unexpected error occurred: The bitrate \"64kbps\" of the station \"New FM\" is not a whole number."},
       {"no file at all", std::nullopt, 1000,
-       "An unexpected error occurred: The station update file cannot be opened: "},
+       "An unexpected error occurred: The station update was not downloaded completely (0 of 1000 bytes)."},
+      {"no file and no size announced", std::nullopt, 0,
+       "An unexpected error occurred: The station update was not downloaded completely (0 bytes)."},
   };
   for (const auto& c : cases) {
     QFile::remove(localFile);
     ClearMessages();
     DownloadWillDeliver(c.content, 1);
-    const qint32 size = c.announcedSize != 0 ? c.announcedSize : static_cast<qint32>(c.content->size());
+    const qint32 size = c.announcedSize ? *c.announcedSize : static_cast<qint32>(c.content->size());
     ASSERT_TRUE(RunRefresh(kServerPath, size)) << c.what;
     ASSERT_EQ(Messages().size(), 1) << c.what;
     EXPECT_TRUE(Messages()[0].startsWith(c.message)) << c.what << ": " << Messages()[0].toStdString();
