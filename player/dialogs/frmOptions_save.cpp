@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <optional>
+
 namespace player {
 
 namespace {
@@ -56,18 +58,33 @@ bool frmOptions::SaveChanges() {
     if (!message.isEmpty()) ShowMessage(this, message, title, MessageIcon::Exclamation);
     return false;
   };
+  // A folder the program cannot make or write into.
+  auto refuseUnusable = [&refuse](QLineEdit& box, const QString& kind, const char* title) {
+    return refuse(box, "Unable to create folder for the " + kind + ".  Please enter a valid folder specification.",
+                  title);
+  };
+  // The folder in the box, written the program's way (the box shows it);
+  // none, after its message, when it is empty or not absolute: a relative
+  // folder would mean another place whenever the program starts elsewhere.
+  auto typedFolder = [&refuse](QLineEdit& box, const QString& kind, const char* title) -> std::optional<QString> {
+    const QString message = "Please enter a valid folder specification for the location of the " + kind + ".";
+    if (!TrimSpaces(box.text()).isEmpty()) {
+      box.setText(NormalisedFolder(box.text()));
+      if (IsAbsoluteFolder(box.text())) return box.text();
+    }
+    refuse(box, message, title);
+    return std::nullopt;
+  };
   // Asks whether a missing folder is to be made; true once it exists.
-  auto offerToCreate = [this, &refuse](QLineEdit& box, const QString& folder, const QString& kind,
-                                       const char* title) {
+  auto offerToCreate = [this, &refuse, &refuseUnusable](QLineEdit& box, const QString& folder, const QString& kind,
+                                                        const char* title) {
     SetScreenPointer(ScreenPointer::Default);
     const QString question =
         "The specified folder for the " + kind + " does not exist.  Would you like the folder created?";
     const int answer = ShowMessage(this, question, title, MessageIcon::Question, MessageButtons::YesNo);
     if (answer != kAnswerYes) return refuse(box, QString(), title);
     SetScreenPointer(ScreenPointer::Hourglass);
-    if (!CreatePath(folder))
-      return refuse(box, "Unable to create folder for the " + kind + ".  Please enter a valid folder specification.",
-                    title);
+    if (!CreatePath(folder)) return refuseUnusable(box, kind, title);
     return true;
   };
 
@@ -77,34 +94,30 @@ bool frmOptions::SaveChanges() {
                   QStringLiteral("Please enter a valid size for the Maximum Disk Space of cached files."),
                   "Cached Files Disk Space");
 
-  if (TrimSpaces(txtCacheLocation->text()).isEmpty())
-    return refuse(*txtCacheLocation,
-                  QStringLiteral("Please enter a valid folder specification for the location of the Cached Files."),
-                  kCachedFilesTitle);
-  txtCacheLocation->setText(NormalisedFolder(txtCacheLocation->text()));
-  const QString cacheDirectory = txtCacheLocation->text();
+  const QString cachedFiles = QStringLiteral("Cached Files");
+  const std::optional<QString> cacheFolder = typedFolder(*txtCacheLocation, cachedFiles, kCachedFilesTitle);
+  if (!cacheFolder) return false;
+  const QString cacheDirectory = *cacheFolder;
   const bool cacheMoves = !IsSameFolder(cacheDirectory, m_strOriginalCacheDirectory);
   if (cacheMoves) {
     if (!PathExists(cacheDirectory) &&
-        !offerToCreate(*txtCacheLocation, cacheDirectory, QStringLiteral("Cached Files"), kCachedFilesTitle))
+        !offerToCreate(*txtCacheLocation, cacheDirectory, cachedFiles, kCachedFilesTitle))
       return false;
-    if (!CreatePath(cacheDirectory + QStringLiteral("RewindCache")))
-      return refuse(*txtCacheLocation,
-                    QStringLiteral("Unable to create folder for the Cached Files.  Please enter a valid folder "
-                                   "specification."),
-                    kCachedFilesTitle);
+    // The engine writes into both; where it cannot, caching would stop without a word.
+    const QString rewindCache = cacheDirectory + QStringLiteral("RewindCache");
+    if (!CreatePath(rewindCache) || !FolderTakesNewFiles(cacheDirectory) || !FolderTakesNewFiles(rewindCache))
+      return refuseUnusable(*txtCacheLocation, cachedFiles, kCachedFilesTitle);
   }
 
-  if (TrimSpaces(txtRecordingLocation->text()).isEmpty())
-    return refuse(
-        *txtRecordingLocation,
-        QStringLiteral("Please enter a valid folder specification for the location of the Recorded Files."),
-        kRecordedFilesTitle);
-  txtRecordingLocation->setText(NormalisedFolder(txtRecordingLocation->text()));
-  const QString recordDirectory = txtRecordingLocation->text();
+  const QString recordedFiles = QStringLiteral("Recorded Files");
+  const std::optional<QString> recordFolder = typedFolder(*txtRecordingLocation, recordedFiles, kRecordedFilesTitle);
+  if (!recordFolder) return false;
+  const QString recordDirectory = *recordFolder;
   if (!PathExists(recordDirectory) &&
-      !offerToCreate(*txtRecordingLocation, recordDirectory, QStringLiteral("Recorded Files"), kRecordedFilesTitle))
+      !offerToCreate(*txtRecordingLocation, recordDirectory, recordedFiles, kRecordedFilesTitle))
     return false;
+  if (!FolderTakesNewFiles(recordDirectory))
+    return refuseUnusable(*txtRecordingLocation, recordedFiles, kRecordedFilesTitle);
 
   // The cache cannot move under a running stream.
   bool stoppedPlayer = false;

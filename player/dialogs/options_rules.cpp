@@ -2,6 +2,8 @@
 
 #include "store/database/db_link.h"
 
+#include <QDir>
+
 #include <limits>
 
 namespace player {
@@ -63,9 +65,16 @@ int OutputFormatIndexOf(qint16 storedFormat) {
 QString NormalisedFolder(const QString& typed) {
   QString folder = typed;
   folder.replace(u'\\', u'/');
+  if (folder == u'~' || folder.startsWith(QStringLiteral("~/"))) {
+    QString home = QDir::homePath();
+    if (home.endsWith(u'/')) home.chop(1);
+    folder = home + folder.mid(1);
+  }
   if (!folder.endsWith(u'/')) folder += u'/';
   return folder;
 }
+
+bool IsAbsoluteFolder(const QString& folder) { return folder.startsWith(u'/'); }
 
 std::optional<qint32> WholeMegabytes(const QString& typed) {
   const QString text = TrimSpaces(typed);

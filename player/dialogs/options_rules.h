@@ -47,9 +47,14 @@ int RecentCountIndexOf(qint32 storedCount);
 // choice) for 0 and below, WMA for anything above 2.
 int OutputFormatIndexOf(qint16 storedFormat);
 
-// A folder as typed, written the program's way: every "\" becomes "/", and
-// a final "/" is added when missing.
+// A folder as typed, written the program's way: every "\" becomes "/", a
+// leading "~" alone or before "/" stands for the home folder, and a final "/"
+// is added when missing.
 QString NormalisedFolder(const QString& typed);
+
+// True for a folder written from the root ("/..."). Any other folder would
+// mean another place whenever the program starts from another folder.
+bool IsAbsoluteFolder(const QString& folder);
 
 // The disk space typed (blanks around it ignored) when it is a whole number
 // from 0 to 2147483647; nothing otherwise.

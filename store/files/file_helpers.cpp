@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <filesystem>
 #include <system_error>
@@ -81,6 +82,12 @@ bool CreatePath(const QString& path) {
                        QString::fromStdString(error.message()) + u')');
   }
   return true;
+}
+
+bool FolderTakesNewFiles(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  QTemporaryFile probe(WithFinalSlash(folder) + QStringLiteral(".tolvarine-write-check-XXXXXX"));
+  return probe.open() && probe.write("x", 1) == 1 && probe.flush();
 }
 
 bool IsSameFolder(const QString& first, const QString& second) {

@@ -21,6 +21,11 @@ bool FileHasData(const QString& path);
 // StoreError naming it.
 bool CreatePath(const QString& path);
 
+// True when the program can make a new file in the folder and write to it:
+// a hidden file is made, written and removed again. False for an empty
+// text. Never fails.
+bool FolderTakesNewFiles(const QString& folder);
+
 // The special folder's path (shell::kFolderMyMusic and friends), without a
 // final "/"; "" when there is none. Never creates the folder.
 QString GetSpecialFolderPath(int folder);

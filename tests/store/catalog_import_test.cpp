@@ -205,11 +205,13 @@ TEST_F(CatalogImportTest, EveryBrokenFileLeavesTheOldCatalogWhole) {
       {"an empty genre line", UpdateFile({"Jazz~::~Smooth", ""}, {}), "empty genre line"},
       {"a genre without its sub-genre", UpdateFile({"Jazz~::~Smooth"}, {"New FM~::~64~::~Jazz~::~Smooth~::~Jazz"}),
        "names the genre \"Jazz\" without a sub-genre"},
-      {"a zero byte in a station name", UpdateFile({"Jazz~::~Smooth"}, {WithZeroBytes("New\0FM~::~64~::~Jazz~::~Smooth")}),
+      {"a zero byte in a station name",
+       UpdateFile({"Jazz~::~Smooth"}, {WithZeroBytes("New\0FM~::~64~::~Jazz~::~Smooth")}),
        "The name \"New\uFFFDFM\" in the station update holds a zero byte."},
       {"a zero byte in a genre", UpdateFile({WithZeroBytes("Ja\0zz~::~Smooth")}, {}),
        "The name \"Ja\uFFFDzz\" in the station update holds a zero byte."},
-      {"a zero byte in a sub-genre", UpdateFile({WithZeroBytes("Jazz~::~Smooth~::~Be\0bop")}, {WithZeroBytes("New FM~::~64~::~Jazz~::~Be\0bop")}),
+      {"a zero byte in a sub-genre",
+       UpdateFile({WithZeroBytes("Jazz~::~Smooth~::~Be\0bop")}, {WithZeroBytes("New FM~::~64~::~Jazz~::~Be\0bop")}),
        "The name \"Be\uFFFDbop\" in the station update holds a zero byte."},
   };
   FillOldCatalog();

@@ -96,3 +96,14 @@ TEST_F(StoreTest, CopyToAFreeNameLeavesEveryFileThatIsThere) {
   EXPECT_FALSE(QFileInfo::exists(folder + "none.mp3"));
   EXPECT_FALSE(QFileInfo::exists(root + "/missing"));
 }
+
+TEST_F(StoreTest, AFolderTakesNewFilesOnlyWhereOneCanBeWritten) {
+  QDir().mkpath(root + "/folder");
+  WriteFile(root + "/file", "x");
+  EXPECT_TRUE(FolderTakesNewFiles(root + "/folder"));
+  EXPECT_TRUE(FolderTakesNewFiles(root + "/folder/"));
+  EXPECT_TRUE(QDir(root + "/folder").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+      << "the trial file is gone";
+  for (const QString& folder : {root + "/missing", root + "/file", QString("/proc"), QString()})
+    EXPECT_FALSE(FolderTakesNewFiles(folder)) << folder.toStdString();
+}

@@ -134,6 +134,18 @@ TEST_F(OptionsDialogTest, OkWithNothingChangedClosesWithoutChecks) {
 TEST_F(OptionsDialogTest, RefusedEntriesKeepTheDialogOpenAndStoreNothing) {
   const QString spaceMessage = "Please enter a valid size for the Maximum Disk Space of cached files.";
   const QString newFolder = Root() + "/new/folder";
+  const QString cacheSpecification =
+      "Please enter a valid folder specification for the location of the Cached Files.";
+  const QString recordSpecification =
+      "Please enter a valid folder specification for the location of the Recorded Files.";
+  const QString cacheUnusable =
+      "Unable to create folder for the Cached Files.  Please enter a valid folder specification.";
+  const QString recordUnusable =
+      "Unable to create folder for the Recorded Files.  Please enter a valid folder specification.";
+  // A cache folder whose existing RewindCache is a place no file can be made in.
+  const QString unwritableCache = Root() + "/unwritable/";
+  QDir().mkpath(unwritableCache);
+  ASSERT_TRUE(QFile::link("/proc", unwritableCache + "RewindCache"));
   struct Case {
     QString space, cache, record;
     QList<int> answers;
@@ -156,15 +168,26 @@ TEST_F(OptionsDialogTest, RefusedEntriesKeepTheDialogOpenAndStoreNothing) {
       {"50", cacheDir, newFolder, {kAnswerNo},
        {"The specified folder for the Recorded Files does not exist.  Would you like the folder created?"},
        "Recorded Files", 2},
-      {"50", "relative/cache", recordDir, {kAnswerYes},
-       {"The specified folder for the Cached Files does not exist.  Would you like the folder created?",
-        "Unable to create folder for the Cached Files.  Please enter a valid folder specification."},
-       "Cached Files", 1},
+      // Relative folders would mean another place whenever the program starts elsewhere.
+      {"50", "relative/cache", recordDir, {kAnswerYes}, {cacheSpecification}, "Cached Files", 1},
+      {"50", "existing", recordDir, {}, {cacheSpecification}, "Cached Files", 1},
+      {"50", ".", recordDir, {}, {cacheSpecification}, "Cached Files", 1},
+      {"50", cacheDir, "existing", {}, {recordSpecification}, "Recorded Files", 2},
+      {"50", cacheDir, ".", {}, {recordSpecification}, "Recorded Files", 2},
+      // Folders the program cannot write into, whoever runs it.
+      {"50", unwritableCache, recordDir, {}, {cacheUnusable}, "Cached Files", 1},
+      {"50", cacheDir, "/proc/", {}, {recordUnusable}, "Recorded Files", 2},
   };
+  // "existing" and "." name folders of the current folder that exist.
+  QDir().mkpath(Root() + "/current/existing/RewindCache");
+  const QString ownCurrent = QDir::currentPath();
+  QDir::setCurrent(Root() + "/current");
   for (const Case& c : cases) {
     SCOPED_TRACE(("space '" + c.space + "' cache '" + c.cache + "' record '" + c.record + "'").toStdString());
     ClearMessages();
     fake_engine::Clear();
+    Link().events.clear();
+    Link().playerOn = true;
     AnswerMessages(c.answers);
     auto dialog = Open();
     frmOptionsTestAccess form(*dialog);
@@ -185,9 +208,11 @@ TEST_F(OptionsDialogTest, RefusedEntriesKeepTheDialogOpenAndStoreNothing) {
     EXPECT_EQ(Store().WorkingDirectory(), cacheDir);
     EXPECT_EQ(Store().RecordDirectory(), recordDir);
     EXPECT_TRUE(EngineCalls().isEmpty());
+    EXPECT_FALSE(Link().events.contains("stop player"));
     EXPECT_FALSE(QDir(newFolder).exists());
     dialog->g_bChangesMade = false;
   }
+  QDir::setCurrent(ownCurrent);
 }
 
 TEST_F(OptionsDialogTest, TypedFoldersAreWrittenWithSlashesAndAFinalSlash) {
@@ -213,6 +238,22 @@ TEST_F(OptionsDialogTest, TypedFoldersAreWrittenWithSlashesAndAFinalSlash) {
     EXPECT_FALSE(dialog->isVisible());
     ClearMessages();
   }
+}
+
+TEST_F(OptionsDialogTest, FoldersBelowTheHomeFolderAreWrittenOut) {
+  auto dialog = Open();
+  frmOptionsTestAccess form(*dialog);
+  form.CacheLocation().setText("~/cache");
+  form.RecordingLocation().setText("~\\records");
+  form.OK();
+  const QString home = Root() + "/home/";
+  EXPECT_EQ(form.CacheLocation().text(), home + "cache/");
+  EXPECT_EQ(Store().WorkingDirectory(), home + "cache/");
+  EXPECT_EQ(Store().RecordDirectory(), home + "records/");
+  EXPECT_TRUE(QDir(home + "cache/RewindCache").exists());
+  EXPECT_TRUE(QDir(home + "records").exists());
+  EXPECT_EQ(Messages().size(), 2);  // the offers to make both folders
+  EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(OptionsDialogTest, TheSameFolderWrittenAnotherWayDoesNotMoveTheCache) {

@@ -58,6 +58,35 @@ TEST(OptionsRulesTest, TypedFoldersUseSlashesAndEndInOne) {
   EXPECT_EQ(NormalisedFolder("/music/cache/"), "/music/cache/");
 }
 
+TEST(OptionsRulesTest, OnlyAbsoluteFoldersPassAndTildeMeansHome) {
+  const QByteArray savedHome = qgetenv("HOME");
+  qputenv("HOME", "/home/listener");
+  const struct {
+    const char* typed;
+    const char* written;
+    bool absolute;
+  } cases[] = {
+      {"/music", "/music/", true},
+      {"~", "/home/listener/", true},
+      {"~/", "/home/listener/", true},
+      {"~/Music/cache", "/home/listener/Music/cache/", true},
+      {"~\\Music", "/home/listener/Music/", true},
+      {"rel", "rel/", false},
+      {".", "./", false},
+      {"./cache", "./cache/", false},
+      {"../cache", "../cache/", false},
+      {" /music", " /music/", false},  // a blank first is a folder named so, in the current folder
+      {"~listener/Music", "~listener/Music/", false},
+      {"Music/~", "Music/~/", false},
+  };
+  for (const auto& c : cases) {
+    const QString written = NormalisedFolder(c.typed);
+    EXPECT_EQ(written, c.written) << c.typed;
+    EXPECT_EQ(IsAbsoluteFolder(written), c.absolute) << c.typed;
+  }
+  qputenv("HOME", savedHome);
+}
+
 TEST(RecordPathTest, StationAndArtistFoldersStayInsideTheRecordFolder) {
   const QString rec = "/rec/";
   EXPECT_EQ(RecordedCopyPath(rec, "Jazz FM", "Band", "/cache/RewindCache/Band - Song.mp3"),
