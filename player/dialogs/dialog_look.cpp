@@ -1,6 +1,7 @@
 #include "player/dialogs/dialog_look.h"
 
 #include "player/common/background_picture.h"
+#include "player/common/window_placement.h"
 #include "player/skin.h"
 
 #include <QAbstractItemView>
@@ -33,6 +34,7 @@ void ApplyDialogLook(QDialog& dialog, const QString& title) {
   dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
   dialog.setModal(true);
   dialog.setFont(DialogTextFont());
+  CentreWhenFirstShown(dialog);
 }
 
 QLabel* MakeHeading(const QString& text, QWidget* parent) {

@@ -19,7 +19,8 @@ QFont DialogTextFont();
 QFont HeadingFont();
 
 // Makes the dialog modal with that title, without a help button in its title
-// bar, and gives it the text font (its controls inherit it).
+// bar, gives it the text font (its controls inherit it) and has it open
+// centred over its owner (see window_placement.h).
 void ApplyDialogLook(QDialog& dialog, const QString& title);
 
 // A section heading.

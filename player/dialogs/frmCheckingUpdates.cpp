@@ -22,7 +22,6 @@ frmCheckingUpdates::frmCheckingUpdates(QWidget* owner) : QWidget(owner) {
   Label1->setFont(UpdateWindowFont(true));
   Label1->setAlignment(Qt::AlignCenter);
   Label1->setGeometry(8, 0, kWidth - 16, kHeight);
-  CenterOverOwner(*this);
   // Form_Load: only the background. A missing picture is reported; the notice still shows.
   ReportFailures(owner, [this] { LoadBackgroundPicture(*this); });
 }

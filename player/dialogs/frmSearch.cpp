@@ -3,6 +3,7 @@
 #include "player/common/background_picture.h"
 #include "player/common/failure_report.h"
 #include "player/common/screen_pointer.h"
+#include "player/common/window_placement.h"
 #include "player/menus/class_menu.h"
 #include "player/menus/station_list_model.h"
 #include "player/menus/station_list_view.h"
@@ -52,6 +53,7 @@ frmSearch::frmSearch(StationMenuChain& menus, QWidget* owner)
   setObjectName(QStringLiteral("frmSearch"));
   setWindowTitle(QStringLiteral("Station Search"));
   setFixedSize(707, 394);
+  CentreWhenFirstShown(*this);
   QFont dialogFont(QStringLiteral("Tahoma"));
   dialogFont.setPointSizeF(8.25);
   setFont(dialogFont);

@@ -1,9 +1,7 @@
 #include "player/dialogs/update_window_look.h"
 
-#include "player/common/background_picture.h"
+#include "player/common/window_placement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 namespace player {
@@ -20,21 +18,7 @@ void SetUpUpdateWindow(QWidget& window, int width, int height) {
   window.setWindowTitle(QString::fromLatin1(kUpdateWindowCaption));
   window.setFont(UpdateWindowFont());
   window.setFixedSize(width, height);
-}
-
-void CenterOverOwner(QWidget& window) {
-  const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
-  QRect area;
-  if (owner && owner->isVisible() && !owner->isMinimized()) {
-    area = owner->frameGeometry();
-  } else {
-    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    area = screen->availableGeometry();
-  }
-  QRect placed(QPoint(0, 0), window.size());
-  placed.moveCenter(area.center());
-  window.move(placed.topLeft());
+  CentreWhenFirstShown(window);
 }
 
 }  // namespace player

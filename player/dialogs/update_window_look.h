@@ -13,11 +13,8 @@ inline constexpr char kUpdateWindowCaption[] = "Tolvarine Update";
 
 QFont UpdateWindowFont(bool bold = false);
 
-// Caption, common background, fixed size, title bar without buttons.
+// Caption, common background, fixed size, title bar without buttons; opens
+// centred over the main window, or over the screen while that is hidden.
 void SetUpUpdateWindow(QWidget& window, int width, int height);
-
-// Places a window that is about to be shown over the middle of its owner's
-// window, or of the screen while the owner is hidden.
-void CenterOverOwner(QWidget& window);
 
 }  // namespace player

@@ -5,6 +5,7 @@
 #include "player/common/failure_report.h"
 #include "player/common/player_log.h"
 #include "player/common/screen_pointer.h"
+#include "player/common/window_placement.h"
 #include "player/controls/image_button.h"
 #include "player/dialogs/frmCheckingUpdates.h"
 #include "player/dialogs/frmStationRefresh.h"
@@ -103,6 +104,7 @@ void frmMain::Form_Load(const QString& commandLine) {
     // is the window's.
     resize(picMainSkin->size());
     picMainSkin->move(0, 0);
+    if (!testAttribute(Qt::WA_Moved)) CentreWindow(*this);  // no saved position
     ApplySkin(*picMainSkin, QStringLiteral("MAIN"), this);
     ApplySkin(*picFace, QStringLiteral("FACE"));
 

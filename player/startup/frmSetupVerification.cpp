@@ -2,6 +2,7 @@
 
 #include "player/common/background_picture.h"
 #include "player/common/player_log.h"
+#include "player/common/window_placement.h"
 #include "player/main_window/frmMain.h"
 #include "player/skin.h"
 #include "platform/shell/shell.h"
@@ -31,6 +32,7 @@ frmSetupVerification::frmSetupVerification(PlaybackProbe probe)
     : QWidget(nullptr), probe_(std::move(probe)) {
   setWindowTitle(QStringLiteral("Tolvarine Setup Verification"));
   setAttribute(Qt::WA_DeleteOnClose);
+  CentreWhenFirstShown(*this);
 }
 
 void frmSetupVerification::Form_Load(const QString& commandLine) {

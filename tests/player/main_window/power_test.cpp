@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QScreen>
 
 namespace player {
 namespace {
@@ -143,15 +144,18 @@ TEST_F(PowerTest, SavedPositionPlacesTheWindow) {
     QPoint expected;  // pixels; twips / 15
   };
   ASSERT_TRUE(LoadMainWindow());
-  const QPoint design(0, 0);
+  // A position that is no pair of numbers counts as none: the middle of the screen.
+  QRect middle(QPoint(0, 0), Main().size());
+  middle.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+  const QPoint unsaved = middle.topLeft();
   Main().close();
   ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); }));
   const Case cases[] = {
       {"-200:-150", {3420 / 15, 2220 / 15}},
       {"100:-5", {100 / 15, 2220 / 15}},
       {"1500:3000", {100, 200}},
-      {"no colon here", design},
-      {"left:top", design},
+      {"no colon here", unsaved},
+      {"left:top", unsaved},
   };
   for (const Case& c : cases) {
     OpenStore()->SetScreenPosition(c.saved);

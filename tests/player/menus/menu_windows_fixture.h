@@ -41,6 +41,7 @@ class MenuWindowsFixture : public MainWindowFixture {
     });
     store->SetFavoriteList({"", "Twin FM", "Twin FM"}, {0, 32, 128}, {0, 99, 99});
     store->AppendToRecentList("Rock One", 128);
+    store->SetScreenPosition("0:0");  // the menus open from the screen's top-left corner
     store.reset();
     ASSERT_TRUE(LoadMainWindow());
     // Power-on tunes into the recent station; the tests start after it.

@@ -1,0 +1,95 @@
+#include "player/common/window_placement.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMargins>
+#include <QScreen>
+#include <QWidget>
+
+namespace player {
+
+namespace {
+
+// The nearest window up the chain of owners that the user can see.
+const QWidget* ShownOwner(const QWidget& window) {
+  for (const QWidget* owner = window.parentWidget(); owner; owner = owner->parentWidget()) {
+    owner = owner->window();
+    if (owner->isVisible() && !owner->isMinimized()) return owner;
+  }
+  return nullptr;
+}
+
+// The window with the window manager's frame around it, as far as the frame
+// is known. While the manager is still framing a window, the frame it reports
+// can be a passing wrong value; one that does not hold the window is not used.
+QRect FramedWindow(const QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  return frame.contains(window.geometry()) ? frame : window.geometry();
+}
+
+QMargins FrameMargins(const QWidget& window) {
+  const QRect frame = FramedWindow(window);
+  const QRect inner = window.geometry();
+  return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                  frame.bottom() - inner.bottom());
+}
+
+// Before its first showing a window has no frame yet: the frame of another
+// shown window stands in for the one it will get.
+QMargins ExpectedFrameMargins(const QWidget& window) {
+  for (const QWidget* other : QApplication::topLevelWidgets()) {
+    if (other == &window || !other->isVisible()) continue;
+    if (const QMargins theirs = FrameMargins(*other); !theirs.isNull()) return theirs;
+  }
+  return {};
+}
+
+// Keeps one side of the frame inside the area; a frame larger than the area
+// keeps its start (title bar, left edge) in sight.
+int Within(int start, int length, int areaStart, int areaLength) {
+  if (length >= areaLength) return areaStart;
+  return qBound(areaStart, start, areaStart + areaLength - length);
+}
+
+class CentreOnFirstShow : public QObject {
+ public:
+  explicit CentreOnFirstShow(QWidget& window) : QObject(&window), window_(window) {}
+
+ protected:
+  // Runs before the window's own show handling, while nothing is on the screen yet.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &window_ || event->type() != QEvent::Show) return false;
+    if (!window_.testAttribute(Qt::WA_Moved)) CentreWindow(window_);
+    window_.removeEventFilter(this);
+    deleteLater();
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
+
+}  // namespace
+
+void CentreWindow(QWidget& window) {
+  const QWidget* owner = ShownOwner(window);
+  const QScreen* screen = owner ? owner->screen() : window.screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QPoint centre = owner ? FramedWindow(*owner).center() : area.center();
+  const QMargins known = FrameMargins(window);
+  const bool framed = !(window.windowFlags() & Qt::FramelessWindowHint);
+  const QMargins margins = known.isNull() && framed ? ExpectedFrameMargins(window) : known;
+  QRect frame(QPoint(0, 0), window.size().grownBy(margins));
+  frame.moveCenter(centre);
+  QPoint at(Within(frame.left(), frame.width(), area.left(), area.width()),
+            Within(frame.top(), frame.height(), area.top(), area.height()));
+  // A move places the frame where the frame is known, and else the window's
+  // inside, around which the frame is drawn later.
+  if (known.isNull()) at += QPoint(margins.left(), margins.top());
+  window.move(at);
+}
+
+void CentreWhenFirstShown(QWidget& window) { window.installEventFilter(new CentreOnFirstShow(window)); }
+
+}  // namespace player
