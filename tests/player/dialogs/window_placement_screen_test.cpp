@@ -59,9 +59,7 @@ QRect ScreenArea() { return QGuiApplication::primaryScreen()->availableGeometry(
 class WindowPlacementScreenTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(x_.Start("1024x768x24")) << "Xvfb did not start";
-    x_.Run({"openbox", "--sm-disable"});
-    QTest::qWait(500);  // the window manager takes the screen
+    ASSERT_TRUE(x_.StartWithWindowManager("1024x768x24")) << "Xvfb did not start";
     MainWindowFixture::SetUp();
   }
   void TearDown() override {

@@ -29,9 +29,7 @@ namespace {
 class MenusScreenTest : public MenuWindowsFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(x_.Start("1024x768x24")) << "Xvfb did not start";
-    x_.Run({"openbox", "--sm-disable"});
-    QTest::qWait(500);  // the window manager takes the screen
+    ASSERT_TRUE(x_.StartWithWindowManager("1024x768x24")) << "Xvfb did not start";
     MenuWindowsFixture::SetUp();
     Main().move(60, 80);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));

@@ -3,11 +3,14 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace player {
 
@@ -62,6 +65,13 @@ bool XvfbSession::Start(const std::string& screen, const std::vector<std::string
   setenv("DISPLAY", display_.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  return true;
+}
+
+bool XvfbSession::StartWithWindowManager(const std::string& screen) {
+  if (!Start(screen)) return false;
+  Run({"openbox", "--sm-disable"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   return true;
 }
 

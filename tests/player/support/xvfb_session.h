@@ -51,6 +51,9 @@ class XvfbSession {
   // area among them) belong to another display. False when the server did
   // not start.
   bool Start(const std::string& screen, const std::vector<std::string>& extraArguments = {});
+  // Starts the server as Start does, with the openbox window manager on it,
+  // and gives the manager time to take the screen.
+  bool StartWithWindowManager(const std::string& screen);
   // Runs a program on the display; it is stopped before the server.
   void Run(std::vector<std::string> arguments);
   // The programs, the last started first, then the server.
