@@ -3,7 +3,7 @@
 // engine; and the question about unsaved changes when the dialog closes.
 #include "player/common/failure_report.h"
 #include "player/common/message_box.h"
-#include "player/common/player_log.h"
+#include "store/failure_log.h"
 #include "player/common/screen_pointer.h"
 #include "player/dialogs/frmOptions.h"
 #include "player/dialogs/frmStationRefresh.h"

@@ -5,7 +5,7 @@
 
 #include "player/common/failure_report.h"
 #include "player/common/message_box.h"
-#include "player/common/player_log.h"
+#include "store/failure_log.h"
 #include "player/common/record_path.h"
 #include "player/common/screen_pointer.h"
 #include "player/controls/image_button.h"

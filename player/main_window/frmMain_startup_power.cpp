@@ -3,7 +3,7 @@
 #include "player/main_window/frmMain.h"
 
 #include "player/common/failure_report.h"
-#include "player/common/player_log.h"
+#include "store/failure_log.h"
 #include "player/common/screen_pointer.h"
 #include "player/common/window_placement.h"
 #include "player/controls/image_button.h"

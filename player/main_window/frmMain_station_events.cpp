@@ -3,7 +3,7 @@
 #include "player/main_window/frmMain.h"
 
 #include "player/common/message_box.h"
-#include "player/common/player_log.h"
+#include "store/failure_log.h"
 #include "player/common/screen_pointer.h"
 #include "player/controls/image_button.h"
 #include "player/engine_client/engine_control.h"
@@ -72,7 +72,7 @@ void frmMain::TolvarineStream_OnHaveStationURL(const QString& strStationURL) {
   Catch([&] {
     // An answer to an earlier choice: the user has chosen again since.
     if (!m_session.TakeStationAddress()) {
-      qCInfo(lcPlayer, "A station address for an earlier choice was dropped");
+      qCInfo(lcTolvarine, "A station address for an earlier choice was dropped");
       return;
     }
     const quint64 choice = m_session.Choice();
@@ -195,7 +195,7 @@ void frmMain::TolvarineStream_OnConnectionDropped() {
 void frmMain::TolvarineStream_OnStationOffline() {
   // The station of an earlier choice: the user has chosen again since.
   if (!m_session.TakeStationOffline()) {
-    qCInfo(lcPlayer, "A station-offline report for an earlier choice was dropped");
+    qCInfo(lcTolvarine, "A station-offline report for an earlier choice was dropped");
     return;
   }
   const quint64 choice = m_session.Choice();

@@ -1,6 +1,6 @@
 #include "player/menus/class_menu.h"
 
-#include "player/common/player_log.h"
+#include "store/failure_log.h"
 #include "player/menus/popup_sound.h"
 #include "player/window_helpers.h"
 

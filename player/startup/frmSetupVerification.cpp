@@ -1,7 +1,7 @@
 #include "player/startup/frmSetupVerification.h"
 
 #include "player/common/background_picture.h"
-#include "player/common/player_log.h"
+#include "store/failure_log.h"
 #include "player/common/window_placement.h"
 #include "player/main_window/frmMain.h"
 #include "player/skin.h"

@@ -2,6 +2,7 @@
 
 #include "platform/shell/shell.h"
 #include "store/database/lock_wait.h"
+#include "store/failure_log.h"
 
 #include <QLocale>
 
@@ -46,6 +47,7 @@ DBLink::~DBLink() {
   try {
     RollbackTrans();
   } catch (...) {
+    LogCurrentFailure("Rolling back what was left open when the database link closed");
   }
   Disconnect();
 }

@@ -1,12 +1,13 @@
 // The pattern every store member follows: one transaction around its
 // statements; on any failure the transaction is rolled back (a failure of the
-// rollback itself is ignored) and the first failure is raised as StoreError.
+// rollback itself is logged) and the first failure is raised as StoreError.
 #pragma once
 
 #include "store/database/db_link.h"
 #include "store/database/record_set.h"
 #include "store/database/store_error.h"
 #include "store/database/value_conversion.h"
+#include "store/failure_log.h"
 
 #include <QString>
 
@@ -28,6 +29,8 @@ void RunInTransaction(const std::shared_ptr<DBLink>& link, Body&& body) {
     try {
       db->RollbackTrans();
     } catch (...) {
+      // The failure that made the rollback necessary is the one raised.
+      LogCurrentFailure("Rolling back after a failed store operation");
     }
     try {
       std::rethrow_exception(failure);

@@ -274,14 +274,23 @@ def record_with_inclusion_list(j, st, artist):
 
     rows = wait_until("two tracks by both of the station's artists finish with record mode on",
                       finished_after_switch, 4 * TRACK_SECONDS + 20, interval=1)
-    time.sleep(1)  # the recording follows the cache copy on the same thread
-    new = {path for path in recorded_files(j) if os.path.getmtime(path) >= switched_at}
+    expected = [os.path.join(record_folder(j), st["name"], artist, os.path.basename(row[3]))
+                for row in rows if row[1] == artist]
+
+    def recorded_since_switch():
+        return {path for path in recorded_files(j) if os.path.getmtime(path) >= switched_at}
+
+    # The recording follows the cache copy on the same thread, once the
+    # program has taken the cached track in: on a busy machine a while later.
+    # The checks below say what is missing after the wait.
+    deadline = time.monotonic() + 20
+    while not all(path in recorded_since_switch() for path in expected) and time.monotonic() < deadline:
+        time.sleep(0.25)
+    new = recorded_since_switch()
     artists = {os.path.basename(os.path.dirname(path)) for path in new}
     check(artists == {artist}, "record mode with [%s] included recorded %s" % (artist, sorted(new)))
-    for row in rows:
-        if row[1] == artist:
-            expected = os.path.join(record_folder(j), st["name"], artist, os.path.basename(row[3]))
-            check(expected in new, "the included artist's track %s was not recorded" % expected)
+    for path in expected:
+        check(path in new, "the included artist's track %s was not recorded" % path)
 
 
 def add_favourite_with_preset(j, st, preset):
