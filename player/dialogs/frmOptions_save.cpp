@@ -3,7 +3,6 @@
 // engine; and the question about unsaved changes when the dialog closes.
 #include "player/common/failure_report.h"
 #include "player/common/message_box.h"
-#include "store/failure_log.h"
 #include "player/common/screen_pointer.h"
 #include "player/dialogs/frmOptions.h"
 #include "player/dialogs/frmStationRefresh.h"
@@ -12,6 +11,7 @@
 #include "player/dialogs/player_link.h"
 #include "player/engine_client/engine_control.h"
 #include "store/database/db_link.h"
+#include "store/failure_log.h"
 #include "store/files/file_helpers.h"
 #include "store/options/class_options.h"
 
@@ -148,7 +148,7 @@ bool frmOptions::SaveChanges() {
     QString updateFile;
     qint32 updateFileSize = 0;
     m_link.Engine().GetMenuInfo(m_link.InstallationId(), QString::fromLatin1(kWholeCatalogDate),
-                       options.MaxBroadcastingRate(), updateFile, updateFileSize);
+                                options.MaxBroadcastingRate(), updateFile, updateFileSize);
     if (!updateFile.isEmpty()) {
       QPointer<frmStationRefresh> refresh = new frmStationRefresh(this);
       refresh->g_strUpdateFile = updateFile;

@@ -4,8 +4,8 @@
 // media player and engine event to its handler.
 #include "player/main_window/frmMain.h"
 
+#include "platform/mediaplayer/media_player.h"
 #include "player/common/failure_report.h"
-#include "store/failure_log.h"
 #include "player/common/screen_pointer.h"
 #include "player/controls/image_button.h"
 #include "player/controls/property_bag.h"
@@ -13,7 +13,7 @@
 #include "player/skin.h"
 #include "player/skin_layout.h"
 #include "player/skin_picture.h"
-#include "platform/mediaplayer/media_player.h"
+#include "store/failure_log.h"
 #include "store/options/class_options.h"
 
 #include <QPalette>

@@ -3,9 +3,10 @@
 // frameless window and the station-name scroll.
 #include "player/main_window/frmMain.h"
 
+#include "platform/mediaplayer/media_player.h"
+#include "platform/shell/shell.h"
 #include "player/common/failure_report.h"
 #include "player/common/message_box.h"
-#include "store/failure_log.h"
 #include "player/common/record_path.h"
 #include "player/common/screen_pointer.h"
 #include "player/controls/image_button.h"
@@ -19,9 +20,8 @@
 #include "player/menus/frmMnuSubCategory.h"
 #include "player/skin_picture.h"
 #include "player/window_helpers.h"
-#include "platform/mediaplayer/media_player.h"
-#include "platform/shell/shell.h"
 #include "store/database/record_set.h"
+#include "store/failure_log.h"
 #include "store/options/class_options.h"
 
 #include <QIcon>

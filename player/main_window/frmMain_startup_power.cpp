@@ -2,8 +2,9 @@
 // that keeps a close from cutting into a start or a stop.
 #include "player/main_window/frmMain.h"
 
+#include "platform/mediaplayer/media_player.h"
+#include "platform/shell/shell.h"
 #include "player/common/failure_report.h"
-#include "store/failure_log.h"
 #include "player/common/screen_pointer.h"
 #include "player/common/window_placement.h"
 #include "player/controls/image_button.h"
@@ -14,8 +15,7 @@
 #include "player/skin.h"
 #include "player/skin_picture.h"
 #include "player/tray/frmSysTray.h"
-#include "platform/mediaplayer/media_player.h"
-#include "platform/shell/shell.h"
+#include "store/failure_log.h"
 #include "store/files/file_helpers.h"
 #include "store/options/class_options.h"
 

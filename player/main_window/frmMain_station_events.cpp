@@ -2,14 +2,14 @@
 // status display.
 #include "player/main_window/frmMain.h"
 
+#include "platform/mediaplayer/media_player.h"
 #include "player/common/message_box.h"
-#include "store/failure_log.h"
 #include "player/common/screen_pointer.h"
 #include "player/controls/image_button.h"
 #include "player/engine_client/engine_control.h"
 #include "player/engine_client/qt_host_loop.h"
 #include "player/tray/frmSysTray.h"
-#include "platform/mediaplayer/media_player.h"
+#include "store/failure_log.h"
 #include "store/options/class_options.h"
 
 

@@ -1,8 +1,8 @@
 #include "player/menus/class_menu.h"
 
-#include "store/failure_log.h"
 #include "player/menus/popup_sound.h"
 #include "player/window_helpers.h"
+#include "store/failure_log.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #include "player/startup/frmSetupVerification.h"
 
+#include "platform/shell/shell.h"
 #include "player/common/background_picture.h"
-#include "store/failure_log.h"
 #include "player/common/window_placement.h"
 #include "player/main_window/frmMain.h"
 #include "player/skin.h"
-#include "platform/shell/shell.h"
+#include "store/failure_log.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
