@@ -3,8 +3,6 @@
 
 #include "platform/win/loaded_library.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstdio>
 
@@ -69,8 +67,9 @@ void LoadCurlFrom(const char* library) { g_library.store(library); }
 namespace net {
 
 void LoadHttpLibraryAhead() {
-  // Kept loaded for good: the session's own load then takes no time.
-  ::dlopen(detail::g_library.load(), RTLD_NOW | RTLD_LOCAL);
+  // Loaded and initialised once for the process (the library's own start-up
+  // included): the first session then finds both done.
+  detail::Curl();
 }
 
 }  // namespace net

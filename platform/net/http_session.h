@@ -28,10 +28,10 @@ enum class InternetAccess {
 // caches, so the flag only documents the caller's wish.
 constexpr win::DWORD kHttpFlagDontCache = 0x04000000;
 
-// Maps the HTTP library into the process ahead of the first session, from
-// any thread: a program that knows it will soon make a request loads it
-// beside other work, and the session that opens later finds it there. Does
-// nothing when it cannot be loaded (the session then says why).
+// Loads and initialises the HTTP library ahead of the first session, from
+// any thread: a program that knows it will soon make a request does it
+// beside other work, and the session that opens later finds it done. When
+// the library cannot be loaded, the reason is said once and sessions fail.
 void LoadHttpLibraryAhead();
 
 struct HttpTimeouts {

@@ -48,10 +48,17 @@ StartupPreload::ApplicationWork::ApplicationWork()
         DecodeMainWindowSkin();
         // Fills the toolkit's font list, as the first text shown would.
         QFontDatabase::families();
+      }),
+      // The update notice needs the background soon after the skin: decoded
+      // beside the skin and the font list, not after them.
+      background_([] {
         DecodeResourcePicture();
       }) {}
 
-StartupPreload::ApplicationWork::~ApplicationWork() { pictures_.join(); }
+StartupPreload::ApplicationWork::~ApplicationWork() {
+  pictures_.join();
+  background_.join();
+}
 
 mediaplayer::PlaybackSupport StartupPreload::CheckPlayback() { return playback_.get(); }
 

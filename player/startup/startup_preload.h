@@ -31,6 +31,7 @@ class StartupPreload {
     ApplicationWork();
 
     std::thread pictures_;
+    std::thread background_;
   };
 
   using PlaybackProbe = std::function<mediaplayer::PlaybackSupport()>;
