@@ -14,26 +14,18 @@ namespace {
 
 using ConvertTrackEntry = decltype(&TolvarineConvertTrack);
 
-ConvertTrackEntry FindEntry(const std::string& module, std::string* failure) {
-  win::LoadedLibrary loaded(module.c_str());
-  ConvertTrackEntry entry = nullptr;
-  if (!loaded.Find(kConvertTrackEntryName, &entry)) {
-    *failure = loaded.Error();  // names the module or the entry
-    return nullptr;
-  }
-  loaded.Keep();
-  return entry;
-}
-
 // The module from this library's folder; null when it cannot be loaded,
 // which is said on stderr: no track can be finished then, and nothing else
 // would tell why.
 ConvertTrackEntry LoadConversionModule() {
   const std::filesystem::path library = com::ThisModule().FileName();
   const std::string module = (library.parent_path() / TOLVARINE_CONVERSION_MODULE).string();
+  const auto findEntry = [](win::LoadedLibrary& loaded, ConvertTrackEntry* entry) {
+    return loaded.Find(kConvertTrackEntryName, entry);
+  };
+  ConvertTrackEntry entry = nullptr;
   std::string failure = "the engine library's own path is unknown";
-  const ConvertTrackEntry entry = library.empty() ? nullptr : FindEntry(module, &failure);
-  if (!entry) {
+  if (library.empty() || !win::LoadCalls(module.c_str(), findEntry, &entry, &failure)) {
     std::fprintf(stderr, "TolvarineStream: no track can be finished: the conversion module cannot be loaded: %s\n",
                  failure.c_str());
   }

@@ -2,32 +2,40 @@
 
 #include "platform/win/loaded_library.h"
 
+#include <cstdio>
+
 namespace media::detail {
+namespace {
+
+// Every call is looked up when the library is loaded: a missing one shows
+// then, not in the middle of a write.
+bool FindAll(win::LoadedLibrary& library, AvformatCalls* calls) {
+  return library.Find("avformat_alloc_output_context2", &calls->allocOutputContext) &&
+         library.Find("avformat_free_context", &calls->freeContext) &&
+         library.Find("avformat_new_stream", &calls->newStream) && library.Find("avio_open", &calls->open) &&
+         library.Find("avio_closep", &calls->close) && library.Find("avformat_write_header", &calls->writeHeader) &&
+         library.Find("av_interleaved_write_frame", &calls->writeFrame) &&
+         library.Find("av_write_trailer", &calls->writeTrailer);
+}
+
+}  // namespace
 
 const char* AvformatLibraryName() { return "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR); }
 
-bool LoadAvformatCalls(const char* library, AvformatCalls* calls) {
-  // Bound at once (the library asks for that itself): a missing symbol shows
-  // here, not in the middle of a write.
-  win::LoadedLibrary loaded(library);
-  AvformatCalls found;
-  if (!loaded.Find("avformat_alloc_output_context2", &found.allocOutputContext) ||
-      !loaded.Find("avformat_free_context", &found.freeContext) ||
-      !loaded.Find("avformat_new_stream", &found.newStream) || !loaded.Find("avio_open", &found.open) ||
-      !loaded.Find("avio_closep", &found.close) || !loaded.Find("avformat_write_header", &found.writeHeader) ||
-      !loaded.Find("av_interleaved_write_frame", &found.writeFrame) ||
-      !loaded.Find("av_write_trailer", &found.writeTrailer)) {
-    return false;
-  }
-  loaded.Keep();
-  *calls = found;
-  return true;
+bool LoadAvformatCalls(const char* library, AvformatCalls* calls, std::string* error) {
+  return win::LoadCalls(library, FindAll, calls, error);
 }
 
 const AvformatCalls* Avformat() {
   static const AvformatCalls* const calls = [] {
     static AvformatCalls loaded;
-    return LoadAvformatCalls(AvformatLibraryName(), &loaded) ? &loaded : nullptr;
+    std::string error;
+    if (!LoadAvformatCalls(AvformatLibraryName(), &loaded, &error)) {
+      // The writer only fails to begin; this is the one place that says why.
+      std::fprintf(stderr, "Tolvarine: WMA files cannot be written: %s\n", error.c_str());
+      return static_cast<const AvformatCalls*>(nullptr);
+    }
+    return static_cast<const AvformatCalls*>(&loaded);
   }();
   return calls;
 }

@@ -7,6 +7,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <string>
+
 namespace media::detail {
 
 // The calls the writer makes into libavformat.
@@ -25,12 +27,13 @@ struct AvformatCalls {
 const char* AvformatLibraryName();
 
 // Loads `library` (a file name or path, as dlopen takes it) and fills in every
-// call from it. False, with nothing kept loaded, when the library or one of
-// the calls cannot be found.
-bool LoadAvformatCalls(const char* library, AvformatCalls* calls);
+// call from it. False, with nothing kept loaded and `*error` saying what is
+// missing, when the library or one of the calls cannot be found.
+bool LoadAvformatCalls(const char* library, AvformatCalls* calls, std::string* error);
 
 // The calls from this build's libavformat, loaded on the first use and kept
-// for the life of the process; null when it cannot be loaded.
+// for the life of the process. Null when it cannot be loaded; why is written
+// to the standard error once.
 const AvformatCalls* Avformat();
 
 }  // namespace media::detail

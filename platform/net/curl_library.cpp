@@ -33,15 +33,7 @@ bool FindAll(win::LoadedLibrary& library, CurlCalls* calls) {
 }  // namespace
 
 bool LoadCurlCalls(const char* library, CurlCalls* calls, std::string* error) {
-  win::LoadedLibrary loaded(library);
-  CurlCalls found;
-  if (!loaded.Loaded() || !FindAll(loaded, &found)) {
-    *error = loaded.Error();
-    return false;
-  }
-  loaded.Keep();
-  *calls = found;
-  return true;
+  return win::LoadCalls(library, FindAll, calls, error);
 }
 
 const CurlCalls* Curl() {

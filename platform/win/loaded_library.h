@@ -17,8 +17,8 @@ class LoadedLibrary {
   LoadedLibrary(const LoadedLibrary&) = delete;
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
-  bool Loaded() const { return handle_ != nullptr; }
-  // Sets `*call` to the function `name`; false when there is none.
+  // Sets `*call` to the function `name`; false when there is none (or the
+  // library did not load).
   template <class Call>
   bool Find(const char* name, Call* call) {
     *call = reinterpret_cast<Call>(Symbol(name));
@@ -36,5 +36,22 @@ class LoadedLibrary {
   bool kept_ = false;
   std::string error_;
 };
+
+// Loads `library` and has `findAll(loaded, &found)` look up every call a
+// layer makes into it. When all are found, `*calls` gets them and the library
+// stays loaded for the life of the process; otherwise nothing stays loaded,
+// `*calls` is left as it was and `*error` says what is missing.
+template <class Calls, class FindAll>
+bool LoadCalls(const char* library, FindAll findAll, Calls* calls, std::string* error) {
+  LoadedLibrary loaded(library);
+  Calls found;
+  if (!findAll(loaded, &found)) {
+    *error = loaded.Error();
+    return false;
+  }
+  loaded.Keep();
+  *calls = found;
+  return true;
+}
 
 }  // namespace win

@@ -151,16 +151,19 @@ TEST(Writer, RefusesWhatItCannotWrite) {
 }
 
 // The writer loads the container library itself: a library that is missing,
-// or lacks one of the calls, gives no calls at all, which the writer reports
-// as a failure to begin writing.
+// or lacks one of the calls, gives no calls at all and says what is missing;
+// the writer then fails to begin writing.
 TEST(AvformatLibrary, GivesEveryCallOrNone) {
   media::detail::AvformatCalls calls;
-  EXPECT_FALSE(media::detail::LoadAvformatCalls("libtolvarine-no-such-library.so", &calls));
-  EXPECT_FALSE(media::detail::LoadAvformatCalls("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), &calls));
+  std::string error;
+  EXPECT_FALSE(media::detail::LoadAvformatCalls("libtolvarine-no-such-library.so", &calls, &error));
+  EXPECT_NE(error.find("libtolvarine-no-such-library.so"), std::string::npos) << error;
+  EXPECT_FALSE(media::detail::LoadAvformatCalls("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), &calls, &error));
+  EXPECT_NE(error.find("avformat_"), std::string::npos) << error;
   EXPECT_EQ(calls.allocOutputContext, nullptr);
   EXPECT_EQ(calls.writeTrailer, nullptr);
 
-  ASSERT_TRUE(media::detail::LoadAvformatCalls(media::detail::AvformatLibraryName(), &calls));
+  ASSERT_TRUE(media::detail::LoadAvformatCalls(media::detail::AvformatLibraryName(), &calls, &error)) << error;
   EXPECT_NE(calls.allocOutputContext, nullptr);
   EXPECT_NE(calls.writeTrailer, nullptr);
   EXPECT_NE(media::detail::Avformat(), nullptr);
