@@ -5,20 +5,12 @@
 #include "engine/application/work_files.h"
 #include "engine/finisher/track_finisher.h"
 #include "tests/engine/finisher_test_support.h"
-
-#include <fstream>
-#include <sstream>
+#include "tests/engine/mapped_files.h"
 
 using namespace finisher_test;
+using engine_test::Mapped;
 
 namespace {
-
-bool Mapped(const std::string& library) {
-  std::ifstream maps("/proc/self/maps");
-  std::stringstream text;
-  text << maps.rdbuf();
-  return text.str().find(library) != std::string::npos;
-}
 
 class FinisherLibrariesTest : public FinisherTest {
  protected:

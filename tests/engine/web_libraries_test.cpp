@@ -6,24 +6,17 @@
 #include "engine/application/application_interface.h"
 #include "platform/net/curl_library.h"
 
+#include "tests/engine/mapped_files.h"
 #include "tests/engine/web_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
+using engine_test::Mapped;
 using namespace tolvarine_stream;
-
-bool Mapped(const std::string& library) {
-  std::ifstream maps("/proc/self/maps");
-  std::stringstream text;
-  text << maps.rdbuf();
-  return text.str().find(library) != std::string::npos;
-}
 
 // Looks one station up through the local directory service with an engine
 // object of its own: the station's address, "(offline)", or a description of

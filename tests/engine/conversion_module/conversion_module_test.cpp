@@ -8,6 +8,7 @@
 #include "tests/e2e/support/engine_run.h"
 #include "tests/e2e/support/fast_station.h"
 #include "tests/engine/finisher_test_support.h"
+#include "tests/engine/mapped_files.h"
 #include "tools/icy_station/scripted_station.h"
 
 #include <fcntl.h>
@@ -20,14 +21,8 @@
 
 namespace {
 
+using engine_test::Mapped;
 using tolvarine_stream::kOnFileCached;
-
-bool Mapped(const std::string& library) {
-  std::ifstream maps("/proc/self/maps");
-  std::stringstream text;
-  text << maps.rdbuf();
-  return text.str().find("/" + library) != std::string::npos;
-}
 
 TEST(ConversionModule, TheLibraryMapsTheMediaLibrariesOnlyOnceATrackIsFinished) {
   if (!e2e::HaveProgram("ffmpeg") || !e2e::RelayListener::Available()) {
@@ -36,8 +31,8 @@ TEST(ConversionModule, TheLibraryMapsTheMediaLibrariesOnlyOnceATrackIsFinished) 
   const std::string folder = e2e::FreshTestFolder("library_maps");
   e2e::EngineRun run(folder, e2e::PlayerSettings{});
   ASSERT_TRUE(run.Open()) << run.Error();
-  EXPECT_FALSE(Mapped("libavcodec.so"));
-  EXPECT_FALSE(Mapped("libtag.so"));
+  EXPECT_FALSE(Mapped("/libavcodec.so"));
+  EXPECT_FALSE(Mapped("/libtag.so"));
 
   e2e::IcyBroadcast broadcast;
   broadcast.Add("First Act - Opening", e2e::ToneMp3(folder, 440, 30))
@@ -45,8 +40,8 @@ TEST(ConversionModule, TheLibraryMapsTheMediaLibrariesOnlyOnceATrackIsFinished) 
   icy_station::ScriptedStation station({e2e::PacedBroadcast(broadcast, 20)});
   run.StartStation(station.Url("/live"));
   ASSERT_TRUE(run.WaitForEvents(kOnFileCached, 1, 60000)) << "no track was finished";
-  EXPECT_TRUE(Mapped("libavcodec.so"));
-  EXPECT_TRUE(Mapped("libtag.so"));
+  EXPECT_TRUE(Mapped("/libavcodec.so"));
+  EXPECT_TRUE(Mapped("/libtag.so"));
   run.Stop();
   station.Stop();
 }
