@@ -85,10 +85,6 @@ TEST(ChooseQuietestBuffer, WindowThenBufferArithmetic) {
   }
 }
 
-// The time of the buffer with this index in both fixtures below: one frame
-// of 1152 samples at 44.1 kHz, or of 576 at 22.05 kHz, lasts as long.
-std::int64_t FrameTime(std::int64_t index) { return index * 1152 * 10'000'000 / 44100; }
-
 // A tone with a short silence in each searched stretch.
 class QuietPointTest : public ::testing::Test {
  protected:

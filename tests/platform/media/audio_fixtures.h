@@ -79,6 +79,10 @@ inline void MakeMp3(const std::string& path, const std::vector<Segment>& segment
   std::filesystem::remove(raw);
 }
 
+// The time (100-ns units) at which frame `index` of a 44.1 kHz MP3 begins:
+// 1152 samples a frame. Frames of 576 samples at 22.05 kHz last as long.
+inline std::int64_t FrameTime(std::int64_t index) { return index * 1152 * 10'000'000 / 44100; }
+
 // One value that ffprobe shows for the file, e.g. Probe(path, "stream=sample_rate").
 inline std::string Probe(const std::string& path, const std::string& entry) {
   std::string out = Run("ffprobe -v error -show_entries " + entry + " -of default=nw=1:nk=1 '" + path + "'");

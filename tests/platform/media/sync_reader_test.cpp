@@ -39,8 +39,6 @@ std::vector<Buffer> ReadAllBuffers(SyncReader& reader) {
   return buffers;
 }
 
-media::ReferenceTime FrameTime(std::int64_t index) { return index * 1152 * 10'000'000 / 44100; }
-
 // One second of silence, one of a loud tone, one of silence.
 class SyncReaderTest : public ::testing::Test {
  protected:
