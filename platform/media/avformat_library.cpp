@@ -27,17 +27,15 @@ bool LoadAvformatCalls(const char* library, AvformatCalls* calls, std::string* e
 }
 
 const AvformatCalls* Avformat() {
-  static const AvformatCalls* const calls = [] {
-    static AvformatCalls loaded;
+  static AvformatCalls calls;
+  static const bool loaded = [] {
     std::string error;
-    if (!LoadAvformatCalls(AvformatLibraryName(), &loaded, &error)) {
-      // The writer only fails to begin; this is the one place that says why.
-      std::fprintf(stderr, "Tolvarine: WMA files cannot be written: %s\n", error.c_str());
-      return static_cast<const AvformatCalls*>(nullptr);
-    }
-    return static_cast<const AvformatCalls*>(&loaded);
+    const bool found = LoadAvformatCalls(AvformatLibraryName(), &calls, &error);
+    // The writer only fails to begin; this is the one place that says why.
+    if (!found) std::fprintf(stderr, "Tolvarine: WMA files cannot be written: %s\n", error.c_str());
+    return found;
   }();
-  return calls;
+  return loaded ? &calls : nullptr;
 }
 
 }  // namespace media::detail
