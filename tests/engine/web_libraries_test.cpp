@@ -16,8 +16,6 @@
 
 namespace {
 
-using namespace tolvarine_stream;
-
 bool Mapped(const std::string& library) {
   std::ifstream maps("/proc/self/maps");
   std::stringstream text;
@@ -40,11 +38,7 @@ std::string LookUpThroughLocalDirectory(const std::string& folder) {
   app->RequestStationURL("Jazz Cafe", 128);
   recorder.PumpUntil([&] { return !recorder.Events().empty() && app.use_count() == 1; });
   win::DispatchPendingMessages();
-  auto events = recorder.Events();
-  if (events.size() != 1) return std::to_string(events.size()) + " events";
-  if (events[0].dispid == kOnStationOffline) return "(offline)";
-  if (events[0].dispid != kOnHaveStationURL) return "event " + std::to_string(events[0].dispid);
-  return std::get<std::string>(events[0].arguments.at(0));
+  return web_test::LookupAnswer(recorder.Events());
 }
 
 TEST(WebLibraries, LibcurlIsLoadedByTheFirstRequestAndAMissingOneMeansOffline) {
