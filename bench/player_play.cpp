@@ -7,6 +7,7 @@
 #include "tests/e2e/support/child_process.h"
 #include "tests/e2e/support/icecast_station.h"
 #include "tests/e2e/support/local_services.h"
+#include "tests/e2e/support/process_state.h"
 #include "tests/e2e/support/wait_until.h"
 
 #include <dirent.h>
@@ -78,29 +79,9 @@ double TreeCpuSeconds(pid_t root) {
 // The established TCP connections of a process: (local, remote) as
 // /proc's table writes them ("0100007F:3E99").
 std::set<std::pair<std::string, std::string>> EstablishedConnections(pid_t pid) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::set<std::string> sockets;
-  if (DIR* fds = opendir((proc + "/fd").c_str())) {
-    while (const dirent* entry = readdir(fds)) {
-      char target[128];
-      const ssize_t length = readlink((proc + "/fd/" + entry->d_name).c_str(), target, sizeof target - 1);
-      if (length <= 0) continue;
-      const std::string link(target, static_cast<size_t>(length));
-      if (link.rfind("socket:[", 0) == 0) sockets.insert(link.substr(8, link.size() - 9));
-    }
-    closedir(fds);
-  }
   std::set<std::pair<std::string, std::string>> connections;
-  std::ifstream table(proc + "/net/tcp");
-  std::string line;
-  std::getline(table, line);  // the heading
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-    if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode)) {
-      continue;
-    }
-    if (state == "01" && sockets.count(inode)) connections.emplace(local, remote);
+  for (const e2e::TcpSocket& socket : e2e::TcpSocketsOf(pid)) {
+    if (socket.state == "01") connections.emplace(socket.local, socket.remote);
   }
   return connections;
 }

@@ -44,15 +44,14 @@ struct Result {
   bool ok = false;
   double meanDelayMs = 0;
   double cpuSeconds = 0;
-  long long bytes = 0;  // all listeners together
+  long long bytes = 0;  // what the listener got
   int failed = 0;
 };
 
-// Feeds numbered chunks at 128 kbit/s into `source` while `clients`
-// listeners read from the server on `port`; the server's CPU through
-// `cpuSeconds` over the measured window.
-Result Measure(int port, int source, int clients, const std::string& request,
-               const std::function<double()>& cpuSeconds) {
+// Feeds numbered chunks at 128 kbit/s into `source` while the listener reads
+// from the server on `port`; the server's CPU through `cpuSeconds` over the
+// measured window.
+Result Measure(int port, int source, const std::string& request, const std::function<double()>& cpuSeconds) {
   SharedRun* run = CreateSharedRun();
   std::atomic<bool> feeding{true};
   std::atomic<int> nextChunk{0};
@@ -68,7 +67,7 @@ Result Measure(int port, int source, int clients, const std::string& request,
     }
   });
 
-  const int listeners = StartListeners(run, port, clients, request);
+  const int listeners = StartListeners(run, port, kListeners, request);
   while (!run->connected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(kWarmUpMs));
   run->firstMeasured = nextChunk.load();
@@ -90,9 +89,9 @@ Result Measure(int port, int source, int clients, const std::string& request,
   return result;
 }
 
-Result MeasureServer(int port, int source, pid_t pid, int clients, const std::string& request) {
-  if (source < 0) return Result{.failed = clients};
-  Result result = Measure(port, source, clients, request, [pid] { return bench::ProcessCpuSeconds(pid); });
+Result MeasureServer(int port, int source, pid_t pid, const std::string& request) {
+  if (source < 0) return Result{.failed = kListeners};
+  Result result = Measure(port, source, request, [pid] { return bench::ProcessCpuSeconds(pid); });
   close(source);
   return result;
 }
@@ -131,14 +130,13 @@ int main() {
   for (int pair = 0; pair < kPairs; ++pair) {
     Result ours, reference;
     auto runRelay = [&] {
-      ours = MeasureServer(relay.Port(), relay.ConnectSource(), relay.Pid(), kListeners,
-                           "GET / HTTP/1.0\r\nIcy-MetaData: 1\r\n\r\n");
+      ours =
+          MeasureServer(relay.Port(), relay.ConnectSource(), relay.Pid(), "GET / HTTP/1.0\r\nIcy-MetaData: 1\r\n\r\n");
       Print("relay", ours);
     };
     auto runIcecast = [&] {
       if (!haveReference) return;
-      reference = MeasureServer(icecast.Port(), icecast.ConnectSource(), icecast.Pid(), kListeners,
-                                IcecastServer::kListenRequest);
+      reference = MeasureServer(icecast.Port(), icecast.ConnectSource(), icecast.Pid(), IcecastServer::kListenRequest);
       Print("icecast2", reference);
     };
     // Neither server always runs in the other's wake.

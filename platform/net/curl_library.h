@@ -1,7 +1,9 @@
-// libcurl, loaded the first time an HTTP session opens rather than with the
-// program: a process that never makes an HTTP request (the program while it
-// starts, a track being finished) never maps it and the many libraries it
-// pulls in. Only its headers are used at build time.
+// libcurl, loaded the first time an HTTP session opens (or earlier, on a
+// thread of the caller's choosing, through LoadHttpLibraryAhead) rather than
+// with the program: a process that never makes an HTTP request (a track being
+// finished) never maps it and the many libraries it pulls in, and the
+// program's window thread never waits for it. Only its headers are used at
+// build time.
 #pragma once
 
 #include <curl/curl.h>

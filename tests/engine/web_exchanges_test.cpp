@@ -81,11 +81,7 @@ class WebExchangeTest : public ::testing::Test {
     recorder_->Clear();
     app_->RequestStationURL(name, bitrate);
     recorder_->PumpUntil([&] { return !recorder_->Events().empty(); });
-    auto events = EventsOnceIdle();
-    if (events.size() != 1) return std::to_string(events.size()) + " events";
-    if (events[0].dispid == kOnStationOffline) return "(offline)";
-    if (events[0].dispid != kOnHaveStationURL) return "event " + std::to_string(events[0].dispid);
-    return std::get<std::string>(events[0].arguments.at(0));
+    return web_test::LookupAnswer(EventsOnceIdle());
   }
 
   // One download: the events in order, 'r' per progress event and 'c' for the

@@ -33,11 +33,7 @@ std::string LookUpThroughLocalDirectory(const std::string& folder) {
   app->RequestStationURL("Jazz Cafe", 128);
   recorder.PumpUntil([&] { return !recorder.Events().empty() && app.use_count() == 1; });
   win::DispatchPendingMessages();
-  auto events = recorder.Events();
-  if (events.size() != 1) return std::to_string(events.size()) + " events";
-  if (events[0].dispid == kOnStationOffline) return "(offline)";
-  if (events[0].dispid != kOnHaveStationURL) return "event " + std::to_string(events[0].dispid);
-  return std::get<std::string>(events[0].arguments.at(0));
+  return web_test::LookupAnswer(recorder.Events());
 }
 
 TEST(WebLibraries, LibcurlIsLoadedByTheFirstRequestAndAMissingOneMeansOffline) {

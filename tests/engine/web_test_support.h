@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/application/application.h"
+#include "engine/application/application_interface.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/waitable.h"
 
@@ -24,6 +25,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 extern char** environ;
@@ -188,5 +190,14 @@ class EventRecorder {
   mutable std::mutex mutex_;
   std::vector<EngineEvent> events_;
 };
+
+// What one station lookup answered, from the events it raised: the address,
+// "(offline)", or a description of anything but exactly one event.
+inline std::string LookupAnswer(const std::vector<EngineEvent>& events) {
+  if (events.size() != 1) return std::to_string(events.size()) + " events";
+  if (events[0].dispid == tolvarine_stream::kOnStationOffline) return "(offline)";
+  if (events[0].dispid != tolvarine_stream::kOnHaveStationURL) return "event " + std::to_string(events[0].dispid);
+  return std::get<std::string>(events[0].arguments.at(0));
+}
 
 }  // namespace web_test

@@ -38,29 +38,41 @@ std::int64_t ResidentBytes() {
 }
 
 bool ListensOnPort(int port) {
-  // The socket inodes this process holds...
+  for (const TcpSocket& socket : TcpSocketsOf(::getpid())) {
+    const std::size_t colon = socket.local.find(':');
+    if (socket.state != "0A" || colon == std::string::npos) continue;
+    if (std::stoi(socket.local.substr(colon + 1), nullptr, 16) == port) return true;
+  }
+  return false;
+}
+
+std::vector<TcpSocket> TcpSocketsOf(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  // The socket inodes the process holds...
   std::vector<std::string> own;
   std::error_code error;
-  for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error)) {
+  for (fs::directory_iterator it(proc + "/fd", error), end; !error && it != end; it.increment(error)) {
     std::error_code linkError;
     const std::string target = fs::read_symlink(it->path(), linkError).string();
     if (!linkError && target.rfind("socket:[", 0) == 0) own.push_back(target.substr(8, target.size() - 9));
   }
-  // ...against the listening sockets of the system: "local_address(hex ip:port)
-  // remote state(0A = listen) ... inode" per line.
-  std::ifstream table("/proc/self/net/tcp");
+  // ...against the TCP sockets of the system: "slot local remote state ...
+  // inode" per line, after a heading.
+  std::vector<TcpSocket> sockets;
+  std::ifstream table(proc + "/net/tcp");
   std::string line;
   std::getline(table, line);
   while (std::getline(table, line)) {
     std::istringstream fields(line);
-    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-    const std::size_t colon = local.find(':');
-    if (state != "0A" || colon == std::string::npos) continue;
-    if (std::stoi(local.substr(colon + 1), nullptr, 16) != port) continue;
-    if (std::find(own.begin(), own.end(), inode) != own.end()) return true;
+    std::string slot, queues, timer, retransmits, uid, timeout, inode;
+    TcpSocket socket;
+    if (!(fields >> slot >> socket.local >> socket.remote >> socket.state >> queues >> timer >> retransmits >> uid >>
+          timeout >> inode)) {
+      continue;
+    }
+    if (std::find(own.begin(), own.end(), inode) != own.end()) sockets.push_back(std::move(socket));
   }
-  return false;
+  return sockets;
 }
 
 std::vector<std::string> FilesBelow(const std::string& folder) {
