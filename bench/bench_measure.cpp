@@ -144,4 +144,10 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+Pair Medians(const std::vector<Pair>& pairs) {
+  std::vector<double> ours, reference;
+  for (const Pair& pair : pairs) ours.push_back(pair.ours), reference.push_back(pair.reference);
+  return {Median(std::move(ours)), Median(std::move(reference))};
+}
+
 }  // namespace bench

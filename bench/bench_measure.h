@@ -76,4 +76,7 @@ bool AnyFailed(const std::vector<Pair>& pairs);
 // The median (the upper one of an even count) of values; 0 when there are none.
 double Median(std::vector<double> values);
 
+// The median of each side's runs.
+Pair Medians(const std::vector<Pair>& pairs);
+
 }  // namespace bench

@@ -178,11 +178,10 @@ bool CompareCatalog(const QString& program, const QString& folder, int stations,
 
   const std::vector<bench::Pair> runs = bench::AlternatedPairs(pairs, importOnce, loadOnce);
   if (bench::AnyFailed(runs)) return false;
-  std::vector<double> mine, theirs;
-  for (const bench::Pair& pair : runs) mine.push_back(pair.ours), theirs.push_back(pair.reference);
+  const bench::Pair medians = bench::Medians(runs);
   std::printf("%d stations (%lld bytes): import median %.0f ms, SQLite library median %.0f ms; import peak memory "
               "%.1f MB\n",
-              stations, static_cast<long long>(QFile(update).size()), bench::Median(mine), bench::Median(theirs),
+              stations, static_cast<long long>(QFile(update).size()), medians.ours, medians.reference,
               peak / 1024.0);
   const std::string catalog = QLocale(QLocale::English).toString(stations).toStdString() + " stations";
   bench::PrintRatios("catalog import time, " + catalog, "SQLite C library loading the same rows, one INSERT each",

@@ -77,10 +77,9 @@ bool Compare(const std::string& what, const std::string& reference, const std::v
   const std::vector<bench::Pair> pairs = bench::AlternatedPairs(
       kPairs, [&] { return MeanOf(repeats, ours); }, [&] { return MeanOf(repeats, plain); });
   if (bench::AnyFailed(pairs)) return false;
-  std::vector<double> mine, theirs;
-  for (const bench::Pair& pair : pairs) mine.push_back(pair.ours), theirs.push_back(pair.reference);
+  const bench::Pair medians = bench::Medians(pairs);
   std::printf("%s: ours %.1f ms, plain list %.1f ms, of which the store call %.1f ms (medians)\n", what.c_str(),
-              bench::Median(mine), bench::Median(theirs), bench::Median(storeMs));
+              medians.ours, medians.reference, bench::Median(storeMs));
   bench::PrintRatios(what + ", whole operation", reference, bench::Ratios(pairs), kGoal);
   return true;
 }

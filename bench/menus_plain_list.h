@@ -39,7 +39,6 @@ class PlainList {
   // Puts these rows into the open window, as a dialog's list is filled again,
   // and runs every pending event.
   void Refill(QList<QStringList> rows);
-  int RowCount() const { return model_.rowCount(); }
 
  private:
   PlainTableModel model_;

@@ -1,8 +1,8 @@
 // Time from program start to the main window on the screen, against a bare Qt
-// window program, in alternating runs. Both are programs of their own started
-// on the same X server (Xvfb) with a window manager; each run is timed from
-// just before the program is started to the moment the display reports its
-// window visible (a second client of the display watches for it), and the
+// window program, in alternated pairs of runs. Both are programs of their own
+// started on the same X server (Xvfb) with a window manager; each run is timed
+// from just before the program is started to the moment the display reports
+// its window visible (a second client of the display watches for it), and the
 // program is then stopped.
 #include "bench/player_bench_common.h"
 #include "bench/player_startup_map_watch.h"
@@ -10,7 +10,6 @@
 #include "tests/e2e/support/child_process.h"
 #include "tests/player/support/xvfb_session.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -27,15 +26,15 @@ constexpr int kWindowTimeoutMs = 30000;
 constexpr double kGoal = 2.0;
 
 // Milliseconds from the start of `program` to its window titled `title`
-// visible; nothing when it did not appear.
-std::optional<double> TimedStart(player_bench::MapWatch& watch, const std::string& program, const char* title,
+// visible; -1 when it did not appear.
+double TimedStart(player_bench::MapWatch& watch, const std::string& program, const char* title,
                                  const std::string& log) {
   e2e::ChildProcess child;
   const auto started = std::chrono::steady_clock::now();
-  if (!child.Start({program}, log)) return std::nullopt;
+  if (!child.Start({program}, log)) return -1;
   const auto visible = watch.WaitForVisible(title, kWindowTimeoutMs);
   child.Stop();
-  if (!visible) return std::nullopt;
+  if (!visible) return -1;
   return std::chrono::duration<double, std::milli>(*visible - started).count();
 }
 
@@ -45,11 +44,6 @@ bool WaitForWindowManager(player_bench::MapWatch& watch) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return false;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -79,25 +73,22 @@ int main() {
 
   // One start of each first: neither pays for a cold disk cache, and the
   // player's first start has made its database.
-  if (!startPlayer() || !startBare()) {
+  if (startPlayer() < 0 || startBare() < 0) {
     std::fprintf(stderr, "a first start showed no window; see %s\n", log.c_str());
     return 1;
   }
-  std::vector<double> ratios, players, bares;
-  for (int run = 0; run < kRuns; ++run) {
-    const std::optional<double> playerMs = startPlayer();
-    const std::optional<double> bareMs = startBare();
-    if (!playerMs || !bareMs) {
-      std::fprintf(stderr, "a start showed no window; see %s\n", log.c_str());
-      return 1;
-    }
-    std::printf("run %d: main window visible after %.1f ms, bare Qt window after %.1f ms\n", run + 1, *playerMs,
-                *bareMs);
-    players.push_back(*playerMs);
-    bares.push_back(*bareMs);
-    ratios.push_back(*playerMs / *bareMs);
+  const std::vector<bench::Pair> runs = bench::AlternatedPairs(kRuns, startPlayer, startBare);
+  if (bench::AnyFailed(runs)) {
+    std::fprintf(stderr, "a start showed no window; see %s\n", log.c_str());
+    return 1;
   }
-  std::printf("medians: main window %.1f ms, bare Qt window %.1f ms\n", Median(players), Median(bares));
-  bench::PrintRatios("start-up to the main window visible, Xvfb", "a bare Qt window program visible", ratios, kGoal);
+  for (size_t run = 0; run < runs.size(); ++run) {
+    std::printf("run %zu: main window visible after %.1f ms, bare Qt window after %.1f ms\n", run + 1, runs[run].ours,
+                runs[run].reference);
+  }
+  const bench::Pair medians = bench::Medians(runs);
+  std::printf("medians: main window %.1f ms, bare Qt window %.1f ms\n", medians.ours, medians.reference);
+  bench::PrintRatios("start-up to the main window visible, Xvfb", "a bare Qt window program visible",
+                     bench::Ratios(runs), kGoal);
   return 0;
 }

@@ -39,7 +39,7 @@ class MapWatch {
   std::string Title(unsigned window);
   bool Viewable(unsigned window);
   void Listen(unsigned window, unsigned events);
-  // The time a window titled `title` became viewable through this event.
+  // True when this event made a window titled `title` viewable.
   bool Handle(const void* event, const std::string& title);
 
   xcb_connection_t* connection_ = nullptr;

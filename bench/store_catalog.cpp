@@ -88,10 +88,9 @@ bool Compare(const std::string& what, int calls, const std::function<void()>& ca
     std::fprintf(stderr, "%s: the library failed: %s\n", what.c_str(), library.Error().c_str());
     return false;
   }
-  std::vector<double> ours, theirs;
-  for (const bench::Pair& pair : pairs) ours.push_back(pair.ours), theirs.push_back(pair.reference);
+  const bench::Pair medians = bench::Medians(pairs);
   std::printf("%s: store %.3f ms per call, SQLite library %.3f ms per query, %zu rows (medians)\n", what.c_str(),
-              bench::Median(ours), bench::Median(theirs), rows.size());
+              medians.ours, medians.reference, rows.size());
   bench::PrintRatios(what + ", time per call", "SQLite C library running the same query in the same process",
                      bench::Ratios(pairs), kGoal);
   return true;

@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <utility>
+
 namespace {
 
 // The part after the last "/"; none when that is empty or only dots, which
@@ -102,8 +104,7 @@ void classOptions::TransportCacheFiles(const QString& strFrom, const QString& st
   // Copying a folder onto itself and then emptying the "old" one would lose every track.
   if (IsSameFolder(strFrom, strTo) || IsSameFolder(oldCache, newCache)) return;
 
-  QStringList copiedFiles;
-  QStringList newFiles;
+  QHash<QString, QString> movedTo;  // old path -> new path of each file copied (rows that share a file share its copy)
   try {
     RunInTransaction(m_DB, [&](DBLink& db) {
       const RecordSet rows =
@@ -114,7 +115,6 @@ void classOptions::TransportCacheFiles(const QString& strFrom, const QString& st
       QSet<QString> taken;
       for (int i = 1; i <= rows.UpperBound(); ++i) taken.insert(ToText(rows.At(i, 0)));
       const auto isTaken = [&taken](const QString& path) { return taken.contains(path); };
-      QHash<QString, QString> movedTo;  // old path -> new path, for rows that share a file
       for (int i = 1; i <= rows.UpperBound(); ++i) {
         const QString oldPath = ToText(rows.At(i, 0));
         QString newPath = movedTo.value(oldPath);
@@ -127,8 +127,6 @@ void classOptions::TransportCacheFiles(const QString& strFrom, const QString& st
           if (newPath.isEmpty()) continue;
           taken.insert(newPath);
           movedTo.insert(oldPath, newPath);
-          newFiles << newPath;
-          copiedFiles << oldPath;
         }
         db.ExecSQL(QStringLiteral("UPDATE RewindCache SET FilePath = ") + DBLink::StringParam(newPath) +
                    QStringLiteral(" WHERE FilePath = ") + DBLink::StringParam(oldPath) +
@@ -138,12 +136,12 @@ void classOptions::TransportCacheFiles(const QString& strFrom, const QString& st
   } catch (const StoreError&) {
     // The index still names the old files: the copies would only be strays
     // that push the next move's tracks to numbered names.
-    for (const QString& copy : newFiles) QFile::remove(copy);
+    for (const QString& copy : std::as_const(movedTo)) QFile::remove(copy);
     throw;
   }
 
   // Only files that now live in the new folder go, and the old folder only when nothing is left in it.
-  for (const QString& copied : copiedFiles) {
+  for (const QString& copied : movedTo.keys()) {
     if (IsSameFolder(QFileInfo(copied).absolutePath(), oldCache)) QFile::remove(copied);
   }
   QDir().rmdir(oldCache);
