@@ -36,7 +36,6 @@ class frmGoBack : public QDialog {
  private:
   friend class frmGoBackTestAccess;
 
-
   void BuildControls();
   void Form_Load();
   void DropVanishedFiles();

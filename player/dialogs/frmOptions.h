@@ -53,7 +53,6 @@ class frmOptions : public QDialog {
  private:
   friend class frmOptionsTestAccess;
 
-
   void BuildControls();
   QWidget* BuildFavoritesPage();
   QWidget* BuildRecordingPage();

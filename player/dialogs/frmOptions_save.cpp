@@ -58,33 +58,39 @@ bool frmOptions::SaveChanges() {
     if (!message.isEmpty()) ShowMessage(this, message, title, MessageIcon::Exclamation);
     return false;
   };
+  // The folder checks name the box's files ("Cached Files", "Recorded Files")
+  // in their messages and as the messages' titles.
   // A folder the program cannot make or write into.
-  auto refuseUnusable = [&refuse](QLineEdit& box, const QString& kind, const char* title) {
-    return refuse(box, "Unable to create folder for the " + kind + ".  Please enter a valid folder specification.",
-                  title);
+  auto refuseUnusable = [&refuse](QLineEdit& box, const char* files) {
+    return refuse(box,
+                  QStringLiteral("Unable to create folder for the %1.  Please enter a valid folder specification.")
+                      .arg(QLatin1String(files)),
+                  files);
   };
   // The folder in the box, written the program's way (the box shows it);
   // none, after its message, when it is empty or not absolute: a relative
   // folder would mean another place whenever the program starts elsewhere.
-  auto typedFolder = [&refuse](QLineEdit& box, const QString& kind, const char* title) -> std::optional<QString> {
-    const QString message = "Please enter a valid folder specification for the location of the " + kind + ".";
+  auto typedFolder = [&refuse](QLineEdit& box, const char* files) -> std::optional<QString> {
     if (!TrimSpaces(box.text()).isEmpty()) {
       box.setText(NormalisedFolder(box.text()));
       if (IsAbsoluteFolder(box.text())) return box.text();
     }
-    refuse(box, message, title);
+    refuse(box,
+           QStringLiteral("Please enter a valid folder specification for the location of the %1.")
+               .arg(QLatin1String(files)),
+           files);
     return std::nullopt;
   };
   // Asks whether a missing folder is to be made; true once it exists.
-  auto offerToCreate = [this, &refuse, &refuseUnusable](QLineEdit& box, const QString& folder, const QString& kind,
-                                                        const char* title) {
+  auto offerToCreate = [this, &refuse, &refuseUnusable](QLineEdit& box, const QString& folder, const char* files) {
     SetScreenPointer(ScreenPointer::Default);
     const QString question =
-        "The specified folder for the " + kind + " does not exist.  Would you like the folder created?";
-    const int answer = ShowMessage(this, question, title, MessageIcon::Question, MessageButtons::YesNo);
-    if (answer != kAnswerYes) return refuse(box, QString(), title);
+        QStringLiteral("The specified folder for the %1 does not exist.  Would you like the folder created?")
+            .arg(QLatin1String(files));
+    const int answer = ShowMessage(this, question, files, MessageIcon::Question, MessageButtons::YesNo);
+    if (answer != kAnswerYes) return refuse(box, QString(), files);
     SetScreenPointer(ScreenPointer::Hourglass);
-    if (!CreatePath(folder)) return refuseUnusable(box, kind, title);
+    if (!CreatePath(folder)) return refuseUnusable(box, files);
     return true;
   };
 
@@ -94,30 +100,25 @@ bool frmOptions::SaveChanges() {
                   QStringLiteral("Please enter a valid size for the Maximum Disk Space of cached files."),
                   "Cached Files Disk Space");
 
-  const QString cachedFiles = QStringLiteral("Cached Files");
-  const std::optional<QString> cacheFolder = typedFolder(*txtCacheLocation, cachedFiles, kCachedFilesTitle);
+  const std::optional<QString> cacheFolder = typedFolder(*txtCacheLocation, kCachedFilesTitle);
   if (!cacheFolder) return false;
   const QString cacheDirectory = *cacheFolder;
   const bool cacheMoves = !IsSameFolder(cacheDirectory, m_strOriginalCacheDirectory);
   if (cacheMoves) {
-    if (!PathExists(cacheDirectory) &&
-        !offerToCreate(*txtCacheLocation, cacheDirectory, cachedFiles, kCachedFilesTitle))
+    if (!PathExists(cacheDirectory) && !offerToCreate(*txtCacheLocation, cacheDirectory, kCachedFilesTitle))
       return false;
     // The engine writes into both; where it cannot, caching would stop without a word.
     const QString rewindCache = cacheDirectory + QStringLiteral("RewindCache");
     if (!CreatePath(rewindCache) || !FolderTakesNewFiles(cacheDirectory) || !FolderTakesNewFiles(rewindCache))
-      return refuseUnusable(*txtCacheLocation, cachedFiles, kCachedFilesTitle);
+      return refuseUnusable(*txtCacheLocation, kCachedFilesTitle);
   }
 
-  const QString recordedFiles = QStringLiteral("Recorded Files");
-  const std::optional<QString> recordFolder = typedFolder(*txtRecordingLocation, recordedFiles, kRecordedFilesTitle);
+  const std::optional<QString> recordFolder = typedFolder(*txtRecordingLocation, kRecordedFilesTitle);
   if (!recordFolder) return false;
   const QString recordDirectory = *recordFolder;
-  if (!PathExists(recordDirectory) &&
-      !offerToCreate(*txtRecordingLocation, recordDirectory, recordedFiles, kRecordedFilesTitle))
+  if (!PathExists(recordDirectory) && !offerToCreate(*txtRecordingLocation, recordDirectory, kRecordedFilesTitle))
     return false;
-  if (!FolderTakesNewFiles(recordDirectory))
-    return refuseUnusable(*txtRecordingLocation, recordedFiles, kRecordedFilesTitle);
+  if (!FolderTakesNewFiles(recordDirectory)) return refuseUnusable(*txtRecordingLocation, kRecordedFilesTitle);
 
   // The cache cannot move under a running stream.
   bool stoppedPlayer = false;

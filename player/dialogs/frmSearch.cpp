@@ -4,7 +4,6 @@
 #include "player/common/failure_report.h"
 #include "player/common/screen_pointer.h"
 #include "player/common/window_placement.h"
-#include "player/menus/class_menu.h"
 #include "player/menus/station_list_model.h"
 #include "player/menus/station_list_view.h"
 #include "player/menus/station_menu_chain.h"

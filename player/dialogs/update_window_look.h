@@ -13,8 +13,10 @@ inline constexpr char kUpdateWindowCaption[] = "Tolvarine Update";
 
 QFont UpdateWindowFont(bool bold = false);
 
-// Caption, common background, fixed size, title bar without buttons; opens
-// centred over the main window, or over the screen while that is hidden.
+// Caption, text font, fixed size, title bar without buttons (each window
+// loads the common background itself); opens centred over the window it was
+// opened from (the main window or the options), or over the screen while
+// none is shown (see window_placement.h).
 void SetUpUpdateWindow(QWidget& window, int width, int height);
 
 }  // namespace player

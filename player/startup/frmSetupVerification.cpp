@@ -35,6 +35,8 @@ frmSetupVerification::frmSetupVerification(PlaybackProbe probe)
   CentreWhenFirstShown(*this);
 }
 
+frmMain* frmSetupVerification::MainWindow() const { return mainWindow_; }
+
 void frmSetupVerification::Form_Load(const QString& commandLine) {
   // No step shows a failure: a step that fails is skipped, and logged.
   mediaplayer::PlaybackSupport support;

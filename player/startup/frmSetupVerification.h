@@ -39,7 +39,7 @@ class frmSetupVerification : public QWidget {
   void Form_Load(const QString& commandLine);
 
   // The main window this window opened; nullptr until then or when it is gone.
-  frmMain* MainWindow() const { return mainWindow_; }
+  frmMain* MainWindow() const;
 
   void lblSetupLink_Click();
 

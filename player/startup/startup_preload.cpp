@@ -1,12 +1,11 @@
 #include "player/startup/startup_preload.h"
 
-#include "player/common/background_picture.h"
-#include "player/engine_client/engine_control.h"
-#include "player/main_window/frmMain.h"
-#include "player/skin.h"
-#include "player/startup/frmSetupVerification.h"
 #include "platform/com/create.h"
 #include "platform/net/http_session.h"
+#include "player/common/background_picture.h"
+#include "player/engine_client/engine_control.h"
+#include "player/skin.h"
+#include "player/startup/frmSetupVerification.h"
 
 #include <QFontDatabase>
 

@@ -3,15 +3,15 @@
 // cache, re-fetching the catalog, Add Current and the closing question.
 #include "engine/application/application_interface.h"
 #include "player/common/message_box.h"
+#include "player/controls/image_button.h"
 #include "player/dialogs/frmConfigureFavoriteStations.h"
 #include "player/dialogs/frmOptions.h"
-#include "player/main_window/main_window_link.h"
 #include "player/dialogs/option_lists.h"
+#include "player/main_window/main_window_link.h"
 #include "store/database/db_link.h"
 #include "store/database/record_set.h"
 #include "store/database/value_conversion.h"
 #include "store/options/class_options.h"
-#include "player/controls/image_button.h"
 #include "tests/player/dialogs/dialog_test_support.h"
 #include "tests/player/support/main_window_fixture.h"
 

@@ -3,12 +3,11 @@
 // open, and only then; the check's answer, or its failure, reaches the
 // start-up check as from the check itself; and an engine that is not
 // registered still ends the launch with the way to register it.
+#include "engine/application/application_interface.h"
+#include "platform/com/registry.h"
 #include "player/startup/frmSetupVerification.h"
 #include "player/startup/startup_preload.h"
 #include "tests/player/support/main_window_fixture.h"
-
-#include "engine/application/application_interface.h"
-#include "platform/com/registry.h"
 
 #include <dlfcn.h>
 
