@@ -60,8 +60,8 @@ void LoggingFailures(const char* what, Step&& step) {
 // ---- Record and capture ----
 
 void frmMain::pbRecord_Click() {
-  TolvarineStream->SetRecordDirectory(Options().RecordDirectory());
-  TolvarineStream->SetRecordEnabled(pbRecord->Checked() ? -1 : 0);
+  m_session.Engine().SetRecordDirectory(Options().RecordDirectory());
+  m_session.Engine().SetRecordEnabled(pbRecord->Checked() ? -1 : 0);
   Options().SetRecordMode(pbRecord->Checked());
 }
 
@@ -71,7 +71,7 @@ void frmMain::pbCapture_Click() {
     HourglassPointer hourglass;
     if (m_session.CacheTime().isEmpty()) {
       // The engine records the track being received once it is complete.
-      TolvarineStream->CaptureCurrentTrack();
+      m_session.Engine().CaptureCurrentTrack();
       message = QStringLiteral("The current track will be captured on completion.");
     } else {
       RecordSet rows;

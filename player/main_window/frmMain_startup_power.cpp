@@ -203,8 +203,8 @@ void frmMain::CheckCatalog() {
 
     QString updateFile;
     qint32 updateFileSize = 0;
-    TolvarineStream->GetMenuInfo(InstallationId(), Options().LastMenuRefreshDate(), Options().MaxBroadcastingRate(),
-                                 updateFile, updateFileSize);
+    m_session.Engine().GetMenuInfo(InstallationId(), Options().LastMenuRefreshDate(),
+                                   Options().MaxBroadcastingRate(), updateFile, updateFileSize);
     DoEvents();
 
     if (!updateFile.isEmpty()) {
@@ -290,7 +290,7 @@ void frmMain::Form_Unload() {
   });
   step("Hiding the window", [this] { hide(); });
   step("Switching the player off", [this] {
-    if (TolvarineStream && pbPower->Checked()) {
+    if (m_session.HasEngine() && pbPower->Checked()) {
       pbPower->SetChecked(false);
       pbPower_Click();
     }
@@ -298,7 +298,6 @@ void frmMain::Form_Unload() {
   step("Closing the station menus", [this] { mnuCategory_AllClosed(); });
   step("Releasing the engine", [this] {
     // The engine stops and joins its threads; events still on their way are dropped.
-    TolvarineStream = nullptr;
     m_session.ReleaseEngine();
   });
   step("Compacting the database", [this] {

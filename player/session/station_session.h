@@ -55,6 +55,7 @@ class StationSession : public QObject {
   // Releases the engine control, which stops its stream and joins its threads;
   // events still on their way are dropped.
   void ReleaseEngine();
+  bool HasEngine() const { return engine_ != nullptr; }
   // The engine control; a failure when there is none.
   EngineControl& Engine() const;
   mediaplayer::MediaPlayer& Player() const { return *player_; }
