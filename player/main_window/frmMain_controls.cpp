@@ -13,6 +13,7 @@
 #include "player/dialogs/frmOptions.h"
 #include "player/engine_client/engine_control.h"
 #include "player/main_window/controls_rules.h"
+#include "player/main_window/logging_failures.h"
 #include "player/main_window/main_window_link.h"
 #include "player/menus/class_menu.h"
 #include "player/menus/frmMnuCategory.h"
@@ -21,7 +22,6 @@
 #include "player/skin_picture.h"
 #include "player/window_helpers.h"
 #include "store/database/record_set.h"
-#include "store/failure_log.h"
 #include "store/options/class_options.h"
 
 #include <QIcon>
@@ -44,16 +44,6 @@ class HourglassPointer {
   HourglassPointer(const HourglassPointer&) = delete;
   HourglassPointer& operator=(const HourglassPointer&) = delete;
 };
-
-// Runs every step, whatever an earlier one did; a failure goes to the log.
-template <typename Step>
-void LoggingFailures(const char* what, Step&& step) {
-  try {
-    step();
-  } catch (...) {
-    LogCurrentFailure(what);
-  }
-}
 
 }  // namespace
 
