@@ -12,7 +12,6 @@
 #include "store/failure_log.h"
 #include "store/options/class_options.h"
 
-
 namespace player {
 
 namespace {
