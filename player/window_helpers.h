@@ -21,6 +21,8 @@ inline constexpr std::int32_t kObjectErrorBase = static_cast<std::int32_t>(0x800
 inline constexpr std::int32_t kProgramErrorNumber = kObjectErrorBase + 1001;
 
 inline constexpr char kUnexpectedErrorPrefix[] = "An unexpected error occurred: ";
+// The description of the failure raised when an object a call needs is not there.
+inline constexpr char kObjectNotSet[] = "Object variable or With block variable not set";
 
 // An error the program raises to the caller, with its number and description.
 class ProgramError : public std::runtime_error {

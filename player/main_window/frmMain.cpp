@@ -54,7 +54,6 @@ frmMain::~frmMain() {
   // A window destroyed without its unload (a failed load) still lets go of
   // the engine before the store.
   m_session.ReleaseEngine();
-  TolvarineStream = nullptr;
 }
 
 ImageButton* frmMain::MakeButton(const char* name, int style, const QString& coolTip, const QString& coolTipTitle) {
@@ -240,27 +239,27 @@ void frmMain::ConnectControls() {
 }
 
 void frmMain::LoadEngine() {
-  TolvarineStream = &m_session.LoadEngine();
+  EngineControl* engine = &m_session.LoadEngine();
   // The engine thread that raised an event waits until the handler returned,
   // so every handler runs at once on this thread, wherever it is waiting.
   const auto direct = Qt::DirectConnection;
   using E = EngineControl;
-  connect(TolvarineStream, &E::OnHaveStationURL, this,
+  connect(engine, &E::OnHaveStationURL, this,
           [this](const QString& url) { RunEntryPoint([&] { TolvarineStream_OnHaveStationURL(url); }); }, direct);
   connect(
-      TolvarineStream, &E::OnNewStation, this,
+      engine, &E::OnNewStation, this,
       [this](const QString& id, const QString& webPage, qint32 bitrate, qint32 port) {
         RunEntryPoint([&] { TolvarineStream_OnNewStation(id, webPage, bitrate, port); });
       },
       direct);
   connect(
-      TolvarineStream, &E::OnNewMedia, this,
+      engine, &E::OnNewMedia, this,
       [this](const QString& artist, const QString& track) {
         RunEntryPoint([&] { TolvarineStream_OnNewMedia(artist, track); });
       },
       direct);
   connect(
-      TolvarineStream, &E::OnFileCached, this,
+      engine, &E::OnFileCached, this,
       [this](const QString& file, const QString& artist, const QString& track, const QString& genre,
              const QString& station, qint32 durationSec, qint32 bitrate, qint32 sizeBytes) {
         RunEntryPoint([&] {
@@ -268,11 +267,11 @@ void frmMain::LoadEngine() {
         });
       },
       direct);
-  connect(TolvarineStream, &E::OnFileDeleted, this,
+  connect(engine, &E::OnFileDeleted, this,
           [this](const QString& file) { RunEntryPoint([&] { TolvarineStream_OnFileDeleted(file); }); }, direct);
-  connect(TolvarineStream, &E::OnConnectionDropped, this,
+  connect(engine, &E::OnConnectionDropped, this,
           [this] { RunEntryPoint([this] { TolvarineStream_OnConnectionDropped(); }); }, direct);
-  connect(TolvarineStream, &E::OnStationOffline, this,
+  connect(engine, &E::OnStationOffline, this,
           [this] { RunEntryPoint([this] { TolvarineStream_OnStationOffline(); }); }, direct);
 }
 

@@ -39,7 +39,6 @@ class MediaPlayer;
 
 namespace player {
 
-class EngineControl;
 class ImageButton;
 class SkinPicture;
 class frmSysTray;
@@ -111,7 +110,7 @@ class frmMain : public QWidget {
   ImageButton* MakeButton(const char* name, int style, const QString& coolTip, const QString& coolTipTitle);
   // Sets up `label` (a new QLabel when none is given) as the skin places it.
   QLabel* MakeLabel(const char* name, const QString& caption, const QString& fontFamily, QLabel* label = nullptr);
-  // Creates the engine control on this window and connects its events.
+  // Has the session create the engine control and connects its events to this window.
   void LoadEngine();
   // Marks a procedure under way for as long as it runs. When the outermost
   // one ends after a failure inside it, the busy state and the pointer are
@@ -248,9 +247,8 @@ class frmMain : public QWidget {
   // ---- The session and what the window keeps of it ----
   StationSession m_session;
   StationMenuChain m_menus{*this, m_session};
-  // The session's media player and engine control, under the names the window uses.
+  // The session's media player, under the name the window uses.
   mediaplayer::MediaPlayer* wmp1 = nullptr;
-  EngineControl* TolvarineStream = nullptr;
   classOptions& Options() const { return m_session.Store(); }
 
   // ---- Private state ----

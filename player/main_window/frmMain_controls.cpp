@@ -13,6 +13,7 @@
 #include "player/dialogs/frmOptions.h"
 #include "player/engine_client/engine_control.h"
 #include "player/main_window/controls_rules.h"
+#include "player/main_window/logging_failures.h"
 #include "player/main_window/main_window_link.h"
 #include "player/menus/class_menu.h"
 #include "player/menus/frmMnuCategory.h"
@@ -21,7 +22,6 @@
 #include "player/skin_picture.h"
 #include "player/window_helpers.h"
 #include "store/database/record_set.h"
-#include "store/failure_log.h"
 #include "store/options/class_options.h"
 
 #include <QIcon>
@@ -45,23 +45,13 @@ class HourglassPointer {
   HourglassPointer& operator=(const HourglassPointer&) = delete;
 };
 
-// Runs every step, whatever an earlier one did; a failure goes to the log.
-template <typename Step>
-void LoggingFailures(const char* what, Step&& step) {
-  try {
-    step();
-  } catch (...) {
-    LogCurrentFailure(what);
-  }
-}
-
 }  // namespace
 
 // ---- Record and capture ----
 
 void frmMain::pbRecord_Click() {
-  TolvarineStream->SetRecordDirectory(Options().RecordDirectory());
-  TolvarineStream->SetRecordEnabled(pbRecord->Checked() ? -1 : 0);
+  m_session.Engine().SetRecordDirectory(Options().RecordDirectory());
+  m_session.Engine().SetRecordEnabled(pbRecord->Checked() ? -1 : 0);
   Options().SetRecordMode(pbRecord->Checked());
 }
 
@@ -71,7 +61,7 @@ void frmMain::pbCapture_Click() {
     HourglassPointer hourglass;
     if (m_session.CacheTime().isEmpty()) {
       // The engine records the track being received once it is complete.
-      TolvarineStream->CaptureCurrentTrack();
+      m_session.Engine().CaptureCurrentTrack();
       message = QStringLiteral("The current track will be captured on completion.");
     } else {
       RecordSet rows;

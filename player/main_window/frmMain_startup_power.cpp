@@ -12,10 +12,10 @@
 #include "player/dialogs/frmStationRefresh.h"
 #include "player/engine_client/engine_control.h"
 #include "player/engine_client/qt_host_loop.h"
+#include "player/main_window/logging_failures.h"
 #include "player/skin.h"
 #include "player/skin_picture.h"
 #include "player/tray/frmSysTray.h"
-#include "store/failure_log.h"
 #include "store/files/file_helpers.h"
 #include "store/options/class_options.h"
 
@@ -203,8 +203,8 @@ void frmMain::CheckCatalog() {
 
     QString updateFile;
     qint32 updateFileSize = 0;
-    TolvarineStream->GetMenuInfo(InstallationId(), Options().LastMenuRefreshDate(), Options().MaxBroadcastingRate(),
-                                 updateFile, updateFileSize);
+    m_session.Engine().GetMenuInfo(InstallationId(), Options().LastMenuRefreshDate(),
+                                   Options().MaxBroadcastingRate(), updateFile, updateFileSize);
     DoEvents();
 
     if (!updateFile.isEmpty()) {
@@ -276,38 +276,30 @@ void frmMain::Form_Unload() {
   // Counts as under way: a close asked for meanwhile has nothing left to do.
   ++m_entryDepth;
   // Every step runs, whatever the one before it did.
-  auto step = [](const char* what, const std::function<void()>& work) {
-    try {
-      work();
-    } catch (...) {
-      LogCurrentFailure(what);
-    }
-  };
-  step("Keeping the window position", [this] {
+  LoggingFailures("Keeping the window position", [this] {
     if (m_session.HasStore() && !isMinimized() && !isMaximized()) {
       Options().SetScreenPosition(QStringLiteral("%1:%2").arg(x() * kTwipsPerPixel).arg(y() * kTwipsPerPixel));
     }
   });
-  step("Hiding the window", [this] { hide(); });
-  step("Switching the player off", [this] {
-    if (TolvarineStream && pbPower->Checked()) {
+  LoggingFailures("Hiding the window", [this] { hide(); });
+  LoggingFailures("Switching the player off", [this] {
+    if (m_session.HasEngine() && pbPower->Checked()) {
       pbPower->SetChecked(false);
       pbPower_Click();
     }
   });
-  step("Closing the station menus", [this] { mnuCategory_AllClosed(); });
-  step("Releasing the engine", [this] {
+  LoggingFailures("Closing the station menus", [this] { mnuCategory_AllClosed(); });
+  LoggingFailures("Releasing the engine", [this] {
     // The engine stops and joins its threads; events still on their way are dropped.
-    TolvarineStream = nullptr;
     m_session.ReleaseEngine();
   });
-  step("Compacting the database", [this] {
+  LoggingFailures("Compacting the database", [this] {
     if (m_session.HasStore()) Options().CompactSQLiteDB();
   });
-  step("Closing the database", [this] { m_session.CloseStore(); });
+  LoggingFailures("Closing the database", [this] { m_session.CloseStore(); });
   m_bUnloaded = true;
   --m_entryDepth;
-  step("Announcing the unload", [this] { emit Unloading(); });
+  LoggingFailures("Announcing the unload", [this] { emit Unloading(); });
 }
 
 void frmMain::SetCanExit(bool bCanExit) {

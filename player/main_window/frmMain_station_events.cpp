@@ -12,7 +12,6 @@
 #include "store/failure_log.h"
 #include "store/options/class_options.h"
 
-
 namespace player {
 
 namespace {
@@ -64,7 +63,7 @@ void frmMain::mnuStation_MenuItemSelected() {
     DoEvents();
     if (m_session.Choice() != choice) return;
     m_session.StationRequested();
-    TolvarineStream->RequestStationURL(m_session.StationName(), m_session.Bitrate());
+    m_session.Engine().RequestStationURL(m_session.StationName(), m_session.Bitrate());
   });
 }
 
@@ -96,7 +95,7 @@ void frmMain::StartStation(const QString& strURL) {
     // The user chose again while messages ran: that choice tunes in its own station.
     if (m_session.Choice() != choice) return;
     m_session.StreamStarted();
-    TolvarineStream->StartStream(strURL);
+    m_session.Engine().StartStream(strURL);
 
     pbPower->SetLocked(false);
     SetCanExit(true);
@@ -298,7 +297,7 @@ void frmMain::DisplayMessage(const QString& strMessage, const MessageFlags& flag
 
       wmp1->controls().stop();
       m_session.StreamStopped();
-      TolvarineStream->StopStream();
+      m_session.Engine().StopStream();
       tmrStationScroll.stop();
 
       if (bVisibleStop) {

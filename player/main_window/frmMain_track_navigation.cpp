@@ -3,11 +3,11 @@
 // the cached tracks dialog, and the advance when a cached track ends.
 #include "player/main_window/frmMain.h"
 
+#include "platform/mediaplayer/media_player.h"
 #include "player/controls/image_button.h"
 #include "player/dialogs/frmGoBack.h"
-#include "player/main_window/main_window_link.h"
 #include "player/engine_client/qt_host_loop.h"
-#include "platform/mediaplayer/media_player.h"
+#include "player/main_window/main_window_link.h"
 #include "store/files/file_helpers.h"
 #include "store/options/cache_texts.h"
 #include "store/options/class_options.h"

@@ -20,7 +20,7 @@ constexpr char kSearchWindowError[] = "An unexpected error occurred while displa
 constexpr char kSearchTag[] = "Search";
 
 frmMnuSubCategory& SubCategoryWindow(const StationMenuChain& menus) {
-  if (!menus.m_frmMnuSubCategory) throw ProgramError("Object variable or With block variable not set");
+  if (!menus.m_frmMnuSubCategory) throw ProgramError(kObjectNotSet);
   return *menus.m_frmMnuSubCategory;
 }
 

@@ -162,7 +162,7 @@ void frmMnuStation::lvStations_Click() {
 }
 
 void frmMnuStation::ChooseRow(int row) {
-  if (!m_Menus.mnuStation) throw ProgramError("Object variable or With block variable not set");
+  if (!m_Menus.mnuStation) throw ProgramError(kObjectNotSet);
   m_Menus.ChooseStation(m_Model->Text(row, kColumnName), m_Model->Text(row, kColumnBitrate).toInt());
 }
 
@@ -196,7 +196,7 @@ void frmMnuStation::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Left:
       // This menu alone closes; the menus above stay.
       Report([&] {
-        if (!m_Menus.mnuStation) throw ProgramError("Object variable or With block variable not set");
+        if (!m_Menus.mnuStation) throw ProgramError(kObjectNotSet);
         m_Menus.mnuStation->Hide();
       });
       return;

@@ -15,7 +15,6 @@ namespace player {
 namespace {
 
 constexpr char kSubCategoryMenuError[] = "An unexpected error occurred while displaying the sub-category menu: ";
-constexpr char kObjectNotSet[] = "Object variable or With block variable not set";
 
 }  // namespace
 

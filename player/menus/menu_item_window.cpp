@@ -1,8 +1,8 @@
 #include "player/menus/menu_item_window.h"
 
-#include "player/menus/station_menu_chain.h"
 #include "player/menus/class_menu.h"
 #include "player/menus/menu_look.h"
+#include "player/menus/station_menu_chain.h"
 #include "player/window_helpers.h"
 #include "store/database/db_link.h"
 
@@ -162,7 +162,7 @@ void MenuItemWindow::ShowSubMenuBesideHotItem() {
 
 classMenu& MenuItemWindow::ControllerOrFail() const {
   classMenu* controller = Controller();
-  if (!controller) throw ProgramError("Object variable or With block variable not set");
+  if (!controller) throw ProgramError(kObjectNotSet);
   return *controller;
 }
 

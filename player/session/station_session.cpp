@@ -12,7 +12,6 @@ namespace player {
 
 namespace {
 
-constexpr char kObjectNotSet[] = "Object variable or With block variable not set";
 // The media player goes back to the relay at most this often after errors.
 constexpr qint64 kReturnPauseMs = 1000;
 

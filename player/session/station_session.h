@@ -10,9 +10,10 @@
 // dropped instead of starting the wrong station. Every choice of the user also
 // drops a return to the relay still waiting after a media player error.
 //
-// The main window keeps the Parts' handlers and shows what the session
-// announces; the menus, the dialogs and the notification-area icon are handed
-// the session (or a narrow interface over it), never the main window.
+// The main window keeps the handlers of its controls and of the engine's and
+// the media player's events, and shows what the session announces; the
+// menus, the dialogs and the notification-area icon are handed the session
+// (or a narrow interface over it), never the main window.
 #pragma once
 
 #include <QObject>
@@ -55,6 +56,7 @@ class StationSession : public QObject {
   // Releases the engine control, which stops its stream and joins its threads;
   // events still on their way are dropped.
   void ReleaseEngine();
+  bool HasEngine() const { return engine_ != nullptr; }
   // The engine control; a failure when there is none.
   EngineControl& Engine() const;
   mediaplayer::MediaPlayer& Player() const { return *player_; }

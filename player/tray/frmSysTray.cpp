@@ -58,7 +58,6 @@ void frmSysTray::SetSession(StationSession* session) {
   UpdateExitItem();
 }
 
-
 void frmSysTray::SetFlashIcon(bool bFlashIcon) {
   if (bFlashIcon) {
     SetIcon(TrayIcon::Flash2);

@@ -79,16 +79,8 @@ class SessionRacesTest : public MainWindowFixture {
     fake_engine::Clear();
   }
   static std::string LastRequest() {
-    std::string station;
-    for (const fake_engine::Entry& entry : fake_engine::Log()) {
-      if (entry.name == "RequestStationURL") station = std::get<std::string>(entry.arguments.at(0));
-    }
-    return station;
-  }
-  static int Count(const std::string& name) {
-    int count = 0;
-    for (const std::string& call : fake_engine::CallNames()) count += call == name;
-    return count;
+    const std::vector<fake_engine::Entry> requests = fake_engine::Calls("RequestStationURL");
+    return requests.empty() ? std::string() : std::get<std::string>(requests.back().arguments.at(0));
   }
   void PressPreset(int digitKey, int scanCode) {
     QKeyEvent press(QEvent::KeyPress, digitKey, Qt::ControlModifier, scanCode, 0, 0);
@@ -112,7 +104,7 @@ TEST_F(SessionRacesTest, AnswersForAStationTheUserHasLeftStartNothing) {
   Main().Session().ChooseStation("Station B", 128);
   Main().mnuStation_MenuItemSelected();
   fake_engine::SetCallHook(nullptr);
-  EXPECT_EQ(Count("StartStream"), 0);
+  EXPECT_EQ(fake_engine::Calls("StartStream").size(), 0u);
   EXPECT_EQ(LastRequest(), "Station B");
   EXPECT_EQ(Label("lblMessage")->text(), "Station B");
   EXPECT_TRUE(Label("lblTuning")->isVisible());
@@ -120,8 +112,8 @@ TEST_F(SessionRacesTest, AnswersForAStationTheUserHasLeftStartNothing) {
   fake_engine::Raise(ts::kOnHaveStationURL, {std::string("http://127.0.0.1:8000/b")});
   fake_engine::Raise(ts::kOnHaveStationURL, {std::string("http://127.0.0.1:8000/a")});
   std::vector<std::string> started;
-  for (const fake_engine::Entry& entry : fake_engine::Log()) {
-    if (entry.name == "StartStream") started.push_back(std::get<std::string>(entry.arguments.at(0)));
+  for (const fake_engine::Entry& start : fake_engine::Calls("StartStream")) {
+    started.push_back(std::get<std::string>(start.arguments.at(0)));
   }
   EXPECT_EQ(started, std::vector<std::string>{"http://127.0.0.1:8000/b"});
   EXPECT_NE(Label("lblMessage")->text(),

@@ -8,9 +8,8 @@
 #include <cstdlib>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
 #include <thread>
+#include <unistd.h>
 
 namespace player {
 

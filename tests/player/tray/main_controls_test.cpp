@@ -37,14 +37,6 @@ class MainControlsTest : public MainWindowFixture {
     for (int i = 0; i < count; ++i) lit[i] = true;
     return lit;
   }
-  // The engine calls of that name since the log was last cleared.
-  static std::vector<fake_engine::Entry> Calls(const std::string& name) {
-    std::vector<fake_engine::Entry> found;
-    for (const fake_engine::Entry& entry : fake_engine::Log()) {
-      if (entry.name == name) found.push_back(entry);
-    }
-    return found;
-  }
 };
 
 TEST_F(MainControlsTest, VolumeButtonsKeepTheRangeStoreTheVolumeAndLightTheLevels) {
@@ -101,7 +93,7 @@ TEST_F(MainControlsTest, PresetKeysPlayTheFavouriteWithThatPresetNumber) {
     Main().Session().ChooseStation("before", 0);
     QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0);
     QCoreApplication::sendEvent(&Main(), &press);
-    const auto requests = Calls("RequestStationURL");
+    const auto requests = fake_engine::Calls("RequestStationURL");
     if (!c.station) {
       EXPECT_TRUE(requests.empty()) << c.what;
       EXPECT_EQ(Main().Session().StationName(), "before") << c.what;
@@ -120,7 +112,7 @@ TEST_F(MainControlsTest, CaptureWhileLiveAsksTheEngine) {
   ASSERT_TRUE(LoadMainWindow());
   fake_engine::Clear();
   Click("pbCapture");
-  EXPECT_EQ(Calls("CaptureCurrentTrack").size(), 1u);
+  EXPECT_EQ(fake_engine::Calls("CaptureCurrentTrack").size(), 1u);
   EXPECT_EQ(Messages(), QStringList{"The current track will be captured on completion."});
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -39,6 +40,14 @@ FAKE_ENGINE_API bool Unregister();
 FAKE_ENGINE_API std::vector<Entry> Log();
 FAKE_ENGINE_API std::vector<std::string> CallNames();
 FAKE_ENGINE_API void Clear();
+// The calls of that method in the log, in order.
+inline std::vector<Entry> Calls(const std::string& method) {
+  std::vector<Entry> found;
+  for (Entry& entry : Log()) {
+    if (entry.name == method) found.push_back(std::move(entry));
+  }
+  return found;
+}
 // Clear, and no hook, no failing call, no menu answer (the fixture's start).
 FAKE_ENGINE_API void Reset();
 
