@@ -35,9 +35,10 @@ bool RecordTrack(const std::string& file, const std::string& recordDir, const st
   const std::string path = RecordPath(recordDir, station, artist, track, file);
   if (size > FileSize32(path)) {
     const RecordFolders folders = FoldersOf(station, artist);
+    // The record folder itself may have gone since REC was switched on
+    // (renamed, an unmounted drive): make every missing folder on the way.
     std::error_code error;
-    std::filesystem::create_directory(recordDir + folders.station, error);
-    std::filesystem::create_directory(recordDir + folders.station + "/" + folders.artist, error);
+    std::filesystem::create_directories(recordDir + folders.station + "/" + folders.artist, error);
     CopyFileReplacing(file, path);
   }
   return true;

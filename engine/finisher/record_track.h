@@ -11,8 +11,8 @@
 std::string RecordPath(const std::string& recordDir, const std::string& station, const std::string& artist,
                        const std::string& track, const std::string& finishedFile);
 
-// Copies the finished file to its record path, making the station and artist
-// folders, unless a recording at least as large is there. Failures are
-// ignored: the result is always true.
+// Copies the finished file to its record path, making every missing folder
+// on the way (the record folder included), unless a recording at least as
+// large is there. Failures are ignored: the result is always true.
 bool RecordTrack(const std::string& file, const std::string& recordDir, const std::string& artist,
                  const std::string& track, const std::string& station);

@@ -34,11 +34,22 @@ QMargins FrameMargins(const QWidget& window) {
                   frame.bottom() - inner.bottom());
 }
 
+// Whether the window manager draws a frame around the window. Not around
+// the notification-area icon, which is a top-level window of its own that
+// asks for none: it lives inside the tray host's panel, and what the toolkit
+// reports as its frame is that whole panel.
+bool FramedByWindowManager(const QWidget& window) {
+  const Qt::WindowType type = window.windowType();
+  return (type == Qt::Window || type == Qt::Dialog) &&
+         !(window.windowFlags() & (Qt::FramelessWindowHint | Qt::BypassWindowManagerHint));
+}
+
 // Before its first showing a window has no frame yet: the frame of another
-// shown window stands in for the one it will get.
+// shown window that the window manager frames stands in for the one it will
+// get.
 QMargins ExpectedFrameMargins(const QWidget& window) {
   for (const QWidget* other : QApplication::topLevelWidgets()) {
-    if (other == &window || !other->isVisible()) continue;
+    if (other == &window || !other->isVisible() || !FramedByWindowManager(*other)) continue;
     if (const QMargins theirs = FrameMargins(*other); !theirs.isNull()) return theirs;
   }
   return {};

@@ -61,9 +61,22 @@ TEST_F(RecordTrackTest, OnlyALargerFileReplacesARecording) {
   }
 }
 
-TEST_F(RecordTrackTest, IgnoresARecordFolderItCannotWrite) {
-  EXPECT_TRUE(RecordTrack(Finished(400), workingDir_ + "missing/", "ABBA", "Waterloo", "Radio One"));
-  EXPECT_FALSE(Exists(workingDir_ + "missing"));
+// The record folder can vanish while REC is on (renamed, a drive not
+// mounted); the next track makes it again, with any missing parent.
+TEST_F(RecordTrackTest, MakesAMissingRecordFolderAndItsParents) {
+  const std::string finished = Finished(400);
+  for (const std::string& recordDir : {recordDir_, workingDir_ + "Gone/Deeper/Music/"}) {
+    std::filesystem::remove_all(recordDir_);
+    EXPECT_TRUE(RecordTrack(finished, recordDir, "ABBA", "Waterloo", "Radio One"));
+    EXPECT_EQ(audio_fixtures::ReadAll(recordDir + "Radio One/ABBA/ABBA - Waterloo.mp3"), std::string(400, 'n'))
+        << recordDir;
+  }
+}
+
+TEST_F(RecordTrackTest, IgnoresARecordFolderItCannotMake) {
+  std::ofstream(workingDir_ + "blocked") << "a file where a folder should be";
+  EXPECT_TRUE(RecordTrack(Finished(400), workingDir_ + "blocked/Music/", "ABBA", "Waterloo", "Radio One"));
+  EXPECT_FALSE(std::filesystem::is_directory(workingDir_ + "blocked"));
 }
 
 TEST(ArtistRules, SubstringsDecideAndExclusionListsStartEmpty) {

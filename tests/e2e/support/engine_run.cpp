@@ -36,8 +36,8 @@ std::string FreshTestFolder(const std::string& name) {
 
 EngineRun::EngineRun(const std::string& folder, PlayerSettings settings)
     : folder_(folder), settings_(std::move(settings)) {
-  // The player makes these folders; the engine makes only the station and
-  // artist folders inside the record folder.
+  // The player makes these folders; the engine makes the folders of a record
+  // path itself, the record folder too when it has gone.
   fs::create_directories(CacheFolder());
   fs::create_directories(RecordFolder());
   fs::create_directories(folder_ + "/client/copies");

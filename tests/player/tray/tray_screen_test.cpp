@@ -7,6 +7,7 @@
 
 #include "tests/player/support/main_window_fixture.h"
 #include "tests/player/support/screenshot_folder.h"
+#include "tests/player/support/tray_icon_access.h"
 #include "tests/player/support/xvfb_session.h"
 
 #include <QAction>
@@ -15,16 +16,6 @@
 #include <QScreen>
 
 namespace player {
-
-class frmSysTrayTestAccess {
- public:
-  explicit frmSysTrayTestAccess(frmSysTray& tray) : t(tray) {}
-  QRect IconGeometry() const { return t.m_trayIcon.geometry(); }
-
- private:
-  frmSysTray& t;
-};
-
 namespace {
 
 class TrayScreenTest : public MainWindowFixture {
