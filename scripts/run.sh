@@ -51,9 +51,11 @@ trap 'exit 143' TERM
 
 # A virtual screen (Xvfb on a display number it picks itself) with a window
 # manager when one is installed, and a screenshot of it every few seconds.
+# The screen and its window manager run in sessions of their own: a Ctrl-C
+# meant for this script would end them at once, under the running program.
 start_virtual_screen() {
   local screenshot="$demo/screenshot.png"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$state/display" >"$state/xvfb.out" 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$state/display" >"$state/xvfb.out" 2>&1 &
   screen_pids+=($!)
   local deadline=$((SECONDS + 10))
   until [ -s "$state/display" ]; do
@@ -66,7 +68,7 @@ start_virtual_screen() {
   done
   export DISPLAY=":$(tr -dc 0-9 <"$state/display")"
   if command -v openbox >/dev/null; then
-    openbox >"$state/openbox.out" 2>&1 &
+    setsid openbox >"$state/openbox.out" 2>&1 &
     screen_pids+=($!)
   fi
   rm -f "$screenshot"
