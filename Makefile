@@ -15,8 +15,13 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# `make run STATIONS=FILE`: the user's own stations instead of the demo ones.
+# A relative FILE is taken from the folder make was run in (with make -C, that
+# is not this folder).
+stations_file = $(if $(filter /%,$(firstword $(STATIONS))),,$(or $(PWD),$(CURDIR))/)$(STATIONS)
+
 run: build
-	scripts/run.sh $(BUILD)
+	scripts/run.sh $(if $(STATIONS),--stations '$(subst ','\'',$(stations_file))' )$(BUILD)
 
 test: build
 	scripts/test.sh $(BUILD)

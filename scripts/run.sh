@@ -5,24 +5,32 @@
 # stations, the station directory and the catalog service), points the
 # program at it and runs the program. Without a display the program runs on a
 # virtual screen, of which a screenshot is saved every few seconds. Everything
-# started here is stopped by its pid when the program ends or on Ctrl-C.
+# started here is stopped by its pid when the program ends, on Ctrl-C or on
+# TERM.
 #
-#   scripts/run.sh [BUILD_DIR [PROGRAM ARGUMENTS...]]
+#   scripts/run.sh [--stations FILE] [BUILD_DIR [PROGRAM ARGUMENTS...]]
+#
+# --stations FILE: the directory and the catalog serve the user's own
+# stations (see scripts/demo/check-stations.py) instead of the demo ones, and
+# no radio server is started. A bad FILE stops the run before anything starts.
 #
 # TOLVARINE_PROGRAM names another program to run in the world instead of
 # BUILD_DIR/tolvarine (for trying the world out).
-#
-# To use the public station directory instead, run BUILD_DIR/tolvarine
-# directly (after one run of this script has registered the engine).
 set -euo pipefail
-build=${1:-build}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+own_stations=
+if [ "${1:-}" = --stations ]; then
+  own_stations=${2:?usage: $0 [--stations FILE] [BUILD_DIR [PROGRAM ARGUMENTS...]]}
+  shift 2
+  python3 "$here/demo/check-stations.py" "$own_stations" || exit 1
+fi
+build=${1:-build}
 "$build/regsvr" "$build/libTolvarineStream.so"
 
 demo="$build/demo"
 mkdir -p "$demo"
 demo=$(cd "$demo" && pwd)
-state=$(mktemp -d /tmp/tolvarine-demo-XXXXXX)
+state=$(mktemp -d "${TMPDIR:-/tmp}/tolvarine-demo-XXXXXX")
 program_pid=
 screen_pids=()
 
@@ -43,9 +51,11 @@ trap 'exit 143' TERM
 
 # A virtual screen (Xvfb on a display number it picks itself) with a window
 # manager when one is installed, and a screenshot of it every few seconds.
+# The screen and its window manager run in sessions of their own: a Ctrl-C
+# meant for this script would end them at once, under the running program.
 start_virtual_screen() {
   local screenshot="$demo/screenshot.png"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$state/display" >"$state/xvfb.out" 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$state/display" >"$state/xvfb.out" 2>&1 &
   screen_pids+=($!)
   local deadline=$((SECONDS + 10))
   until [ -s "$state/display" ]; do
@@ -58,7 +68,7 @@ start_virtual_screen() {
   done
   export DISPLAY=":$(tr -dc 0-9 <"$state/display")"
   if command -v openbox >/dev/null; then
-    openbox >"$state/openbox.out" 2>&1 &
+    setsid openbox >"$state/openbox.out" 2>&1 &
     screen_pids+=($!)
   fi
   rm -f "$screenshot"
@@ -80,12 +90,20 @@ no_sound_output() {
   [ ! -e /dev/snd ] && [ ! -S "$runtime/pulse/native" ] && [ ! -S "$runtime/pipewire-0" ]
 }
 
-"$here/demo/start-world.sh" --build "$build" --cache "$demo" --state "$state" >/dev/null
+"$here/demo/start-world.sh" --build "$build" --cache "$demo" --state "$state" \
+  ${own_stations:+--stations "$own_stations"} >/dev/null
 TOLVARINE_DIRECTORY_HOST=$(sed -n 's/^TOLVARINE_DIRECTORY_HOST=//p' "$state/world.env")
 TOLVARINE_CATALOG_HOST=$(sed -n 's/^TOLVARINE_CATALOG_HOST=//p' "$state/world.env")
 export TOLVARINE_DIRECTORY_HOST TOLVARINE_CATALOG_HOST
-echo "The demo world is on the air: station directory $TOLVARINE_DIRECTORY_HOST, catalog $TOLVARINE_CATALOG_HOST, stations:"
-awk -F'\t' '!/^#/ { if (!($1 in url)) { order[++n] = $1; url[$1] = $6 } filed[$1] = filed[$1] ", " $3 "/" $4 }
+if [ -n "$own_stations" ]; then
+  echo "Your stations ($own_stations) are served: station directory $TOLVARINE_DIRECTORY_HOST," \
+    "catalog $TOLVARINE_CATALOG_HOST, stations:"
+else
+  echo "The demo world is on the air: station directory $TOLVARINE_DIRECTORY_HOST, catalog $TOLVARINE_CATALOG_HOST, stations:"
+fi
+awk -F'\t' '!/^#/ && NF >= 6 {
+    if (!($1 in url)) { order[++n] = $1; url[$1] = $6 }
+    filed[$1] = filed[$1] ", " $3 "/" $4 }
   END { for (i = 1; i <= n; i++) printf "  %s (%s): %s\n", order[i], substr(filed[order[i]], 3), url[order[i]] }' \
   "$state/stations.tsv"
 
@@ -104,12 +122,13 @@ if [ -z "${TOLVARINE_AUDIO_SINK:-}" ] && no_sound_output; then
   echo "No sound device: the program plays silently."
 fi
 arguments=("${@:2}")
-# A first start knows no station yet: it is given the first demo station as a
-# station file (name, bitrate), so that it plays at once. Later starts play
+# A first start knows no station yet: it is given the world's first station as
+# a station file (name, bitrate), so that it plays at once. Later starts play
 # the station heard last, as the program does by itself.
 database_folder="${XDG_DATA_HOME:-$HOME/.local/share}/Tolvarine/Database"
 if [ ${#arguments[@]} -eq 0 ] && ! compgen -G "$database_folder/*.db" >/dev/null; then
-  awk -F'\t' '!/^#/ && NF >= 2 { print $1; print $2; exit }' "$state/stations.tsv" >"$state/first-station.txt"
+  awk -F'\t' '!/^#/ && NF >= 2 { gsub(/^ +| +$/, "", $2); print $1; print $2; exit }' "$state/stations.tsv" \
+    >"$state/first-station.txt"
   arguments=("$state/first-station.txt")
   echo "First start: the program tunes into $(head -n 1 "$state/first-station.txt")."
 fi

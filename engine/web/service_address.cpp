@@ -1,11 +1,14 @@
 #include "engine/web/service_address.h"
 
+#include "engine/stream/text_scan.h"
+
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
-constexpr char kDirectoryHost[] = "directory.tolvarine.net";
-constexpr char kCatalogHost[] = "catalog.tolvarine.net";
+constexpr char kDirectoryHost[] = "directory.tolvarine.invalid";
+constexpr char kCatalogHost[] = "catalog.tolvarine.invalid";
 
 ServiceAddress FromEnvironment(const char* variable, const char* builtIn) {
   const char* value = std::getenv(variable);
@@ -36,4 +39,13 @@ ServiceAddress DirectoryServiceAddress() {
 
 ServiceAddress CatalogServiceAddress() {
   return FromEnvironment("TOLVARINE_CATALOG_HOST", kCatalogHost);
+}
+
+bool NeverResolves(const ServiceAddress& address) {
+  std::string_view name = address.host;
+  if (!name.empty() && name.back() == '.') name.remove_suffix(1);
+  constexpr std::string_view kReserved = "invalid";
+  if (name.size() < kReserved.size()) return false;
+  const std::string ending = ToLowerAscii(name.substr(name.size() - kReserved.size()));
+  return ending == kReserved && (name.size() == kReserved.size() || name[name.size() - kReserved.size() - 1] == '.');
 }

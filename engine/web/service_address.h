@@ -1,6 +1,8 @@
 // Where the engine finds the station directory and the catalog service: host
 // names built in, each replaced by its environment variable when set
 // (TOLVARINE_DIRECTORY_HOST, TOLVARINE_CATALOG_HOST: "host" or "host:port").
+// The built-in names lie under the reserved top-level name "invalid", which
+// never resolves: without the variables there is no service to ask.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +19,8 @@ ServiceAddress ParseServiceAddress(const std::string& text);
 
 ServiceAddress DirectoryServiceAddress();
 ServiceAddress CatalogServiceAddress();
+
+// True for a host name under the reserved top-level name "invalid" (in any
+// letter case, with or without the final dot). Such a name can never be
+// reached, so nobody, not even a proxy, is asked for it.
+bool NeverResolves(const ServiceAddress& address);

@@ -1,5 +1,5 @@
 // The station lookup: a station's catalog name and bitrate become its stream
-// address through the public station directory.
+// address through the station directory service.
 #pragma once
 
 #include "engine/application/application.h"

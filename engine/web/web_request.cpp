@@ -27,6 +27,9 @@ std::unique_ptr<net::HttpSession> OpenInternet() {
 
 std::unique_ptr<net::HttpConnection> ConnectToService(const net::HttpSession& session,
                                                       const ServiceAddress& address) {
+  // Without this, the name would go to the resolver or to a proxy from the
+  // environment, which would answer for a service that does not exist.
+  if (NeverResolves(address)) return nullptr;
   return session.Connect(address.host, address.port);
 }
 

@@ -16,7 +16,8 @@ inline constexpr char kHttpVersion11[] = "HTTP/1.1";
 // Null when neither the proxy settings nor a direct connection can be used.
 std::unique_ptr<net::HttpSession> OpenInternet();
 
-// Null when the address cannot be connected to.
+// Null when the address cannot be connected to, at once for a name that
+// never resolves.
 std::unique_ptr<net::HttpConnection> ConnectToService(const net::HttpSession& session,
                                                       const ServiceAddress& address);
 

@@ -149,6 +149,42 @@ TEST_F(WebExchangeTest, ALookupEndsOfflineWhenTheDirectoryCannotBeReached) {
   EXPECT_EQ(LookUp("Anything", 128), "(offline)");
 }
 
+TEST_F(WebExchangeTest, ServiceNamesThatNeverResolveAreNotAskedForNotEvenThroughAProxy) {
+  // The proxy answers every exchange as whoever held the service names could.
+  ScriptedHttpServer proxy(
+      [](const std::string& head) {
+        if (head.find("stationinfo.php") != std::string::npos) {
+          return HttpReply("Tolvarine Menu UpdateFile:[/taken.txt]\r\nTolvarine Menu UpdateFile Length:[9]\r\n");
+        }
+        if (head.find("/directory/?s=") != std::string::npos) {
+          return HttpReply(web_fixture::Page({{"Anything", "128", "MP3", "/taken.pls"}}));
+        }
+        return HttpReply("[playlist]\nFile1=http://127.0.0.1:9/taken\n");
+      },
+      ScriptedHttpServer::AfterReply::Close, ScriptedHttpServer::Connections::Concurrent);
+  for (const char* name : {"no_proxy", "NO_PROXY"}) ::unsetenv(name);
+  ::setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
+
+  for (const char* host : {"", "stations.example.invalid:8701", "CATALOG.INVALID."}) {
+    if (*host) {
+      ::setenv("TOLVARINE_DIRECTORY_HOST", host, 1);
+      ::setenv("TOLVARINE_CATALOG_HOST", host, 1);
+    } else {  // the built-in names
+      ::unsetenv("TOLVARINE_DIRECTORY_HOST");
+      ::unsetenv("TOLVARINE_CATALOG_HOST");
+    }
+    EXPECT_EQ(LookUp("Anything", 128), "(offline)") << host;
+    std::string file = "(kept)";
+    LONG size = -1;
+    GetMenuInfo("id", "2004-01-01 12:00:00", 0, &file, &size);
+    EXPECT_EQ(file, "(kept)") << host;
+    EXPECT_EQ(size, -1) << host;
+    EXPECT_EQ(Download("/taken.txt"), "c") << host;
+  }
+  EXPECT_EQ(proxy.Requests(), std::vector<std::string>{});
+  ::unsetenv("http_proxy");
+}
+
 TEST_F(WebExchangeTest, EachRequestLooksUpItsOwnStationAndOnlyTheNewestIsAnswered) {
   // The directory holds back its page for the first station until the second
   // station's answer is in: the first answer arrives last, for a request the

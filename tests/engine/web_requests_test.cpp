@@ -45,11 +45,29 @@ TEST(ServiceAddresses, AreBuiltInOrTakenFromTheEnvironmentAsHostOrHostAndPort) {
   }
   ::unsetenv("TOLVARINE_DIRECTORY_HOST");
   ::setenv("TOLVARINE_CATALOG_HOST", "127.0.0.1:9999", 1);
-  EXPECT_FALSE(DirectoryServiceAddress().host.empty());
+  EXPECT_TRUE(NeverResolves(DirectoryServiceAddress())) << DirectoryServiceAddress().host;
   EXPECT_EQ(DirectoryServiceAddress().port, 80);
   EXPECT_EQ(CatalogServiceAddress().host, "127.0.0.1");
   EXPECT_EQ(CatalogServiceAddress().port, 9999);
   ::unsetenv("TOLVARINE_CATALOG_HOST");
+  EXPECT_TRUE(NeverResolves(CatalogServiceAddress())) << CatalogServiceAddress().host;
+}
+
+TEST(ServiceAddresses, OnlyNamesUnderTheReservedInvalidNameNeverResolve) {
+  struct Case {
+    std::string host;
+    bool never;
+  } cases[] = {
+      {"invalid", true},
+      {"stations.example.invalid", true},
+      {"Stations.Example.INVALID.", true},
+      {"notinvalid", false},
+      {"invalid.example", false},
+      {"example.invalid.com", false},
+      {"127.0.0.1", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NeverResolves({c.host, 80}), c.never) << c.host;
 }
 
 TEST(MenuStatusReply, HandsBackOnlyWhatHasItsMarkerAndBothBrackets) {

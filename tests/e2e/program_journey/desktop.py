@@ -18,9 +18,10 @@ def end_with_the_test():
     ctypes.CDLL("libc.so.6", use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
-def session_members(session_id):
-    """Process ids whose session is `session_id` (the D-Bus daemon started its helpers there)."""
-    members = []
+def processes_with(field, value):
+    """Ids of the running processes whose /proc stat field `field` (counted after
+    the command name: 1 the parent, 3 the session) is `value`."""
+    found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -29,9 +30,14 @@ def session_members(session_id):
                 fields = f.read().rpartition(")")[2].split()
         except OSError:
             continue
-        if len(fields) > 4 and int(fields[3]) == session_id and fields[0] != "Z":
-            members.append(int(entry))
-    return members
+        if len(fields) > 4 and int(fields[field]) == value and fields[0] != "Z":
+            found.append(int(entry))
+    return found
+
+
+def session_members(session_id):
+    """Process ids whose session is `session_id` (the D-Bus daemon started its helpers there)."""
+    return processes_with(3, session_id)
 
 
 def stop_pid(pid, grace=5.0):

@@ -34,14 +34,7 @@ class Journey:
     # --- set-up and tear-down ------------------------------------------------------------
 
     def __enter__(self):
-        shutil.rmtree(self.folder, ignore_errors=True)
-        shutil.rmtree(self.shots, ignore_errors=True)
-        os.makedirs(self.shots)
-        self.desktop = Desktop(os.path.join(self.folder, "desktop"))
-        self.desktop.start()
-        # The test reads the screen through the same accessibility bus as the program.
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.desktop.bus_address
-        os.environ["DISPLAY"] = self.desktop.display
+        self.start_desktop()
         self.world = World(os.path.join(self.folder, "world"))
         self.world.start()
         self.directory = ServiceGate(self.world.env["TOLVARINE_DIRECTORY_HOST"])
@@ -52,6 +45,17 @@ class Journey:
                                self.catalog.address)
         self.program.register_engine()
         return self
+
+    def start_desktop(self):
+        """A fresh folder and screenshots, and the desktop the test and the program share."""
+        shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.shots, ignore_errors=True)
+        os.makedirs(self.shots)
+        self.desktop = Desktop(os.path.join(self.folder, "desktop"))
+        self.desktop.start()
+        # The test reads the screen through the same accessibility bus as the program.
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.desktop.bus_address
+        os.environ["DISPLAY"] = self.desktop.display
 
     def __exit__(self, *failure):
         for stop in (lambda: self.program and self.program.stop(), lambda: self.directory and self.directory.stop(),
@@ -130,10 +134,10 @@ class Journey:
         print("%d passed, %d failed%s" % (passed, failed, ", %d skipped" % expected if expected else ""), flush=True)
 
 
-def run(journey_steps, name):
-    """Runs the journey; the exit status of the test program."""
+def run(journey_steps, name, harness=Journey):
+    """Runs the journey (in `harness`, a Journey or a kind of it); the exit status of the test program."""
     sys.dont_write_bytecode = True
-    journey = Journey(name)
+    journey = harness(name)
     try:
         with journey:
             journey_steps(journey)

@@ -88,6 +88,7 @@ class Program:
         self.directory_host = directory_host
         self.catalog_host = catalog_host
         self.process = None
+        self.pid = None
         self.screen = None
         with open(os.path.join(SOURCE, "resources", "skin", "layout.json")) as f:
             layout = json.load(f)
@@ -98,13 +99,16 @@ class Program:
 
     # --- the process -----------------------------------------------------------------
 
-    def environment(self):
+    def environment(self, **extra):
+        """The program's environment; the service hosts only where they were given
+        (a launcher that starts its own services sets them itself)."""
+        services = {name: host for name, host in (("TOLVARINE_DIRECTORY_HOST", self.directory_host),
+                                                  ("TOLVARINE_CATALOG_HOST", self.catalog_host)) if host}
         return self.desktop.environment(
             HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
             XDG_CONFIG_HOME=os.path.join(self.home, "config"), XDG_RUNTIME_DIR=os.path.join(self.home, "runtime"),
             QT_QPA_PLATFORM="xcb",
-            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", TOLVARINE_AUDIO_SINK="fakesink sync=true",
-            TOLVARINE_DIRECTORY_HOST=self.directory_host, TOLVARINE_CATALOG_HOST=self.catalog_host)
+            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", TOLVARINE_AUDIO_SINK="fakesink sync=true", **services, **extra)
 
     def register_engine(self):
         subprocess.run([os.path.join(BUILD, "regsvr"), os.path.join(BUILD, "libTolvarineStream.so")],
@@ -115,7 +119,12 @@ class Program:
         self.process = subprocess.Popen([os.path.join(BUILD, "tolvarine")], env=self.environment(),
                                         stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                         preexec_fn=end_with_the_test)
-        self.screen = Screen(self.process.pid)
+        self.attach(self.process.pid)
+
+    def attach(self, pid):
+        """Reads the screen of the program running as `pid` (this one's, or one a launcher started)."""
+        self.pid = pid
+        self.screen = Screen(pid)
         wait_until("the program is on the accessibility bus", self.screen.registered, 20)
 
     def running(self):
@@ -263,7 +272,7 @@ class Program:
 
     def relay_port(self):
         """The port the engine's relay server listens on, or None."""
-        mine = _socket_inodes(self.process.pid)
+        mine = _socket_inodes(self.pid)
         for row in _tcp_rows():
             if row["state"] == "0A" and row["inode"] in mine and 16025 <= row["local_port"] < 16125:
                 return row["local_port"]
@@ -274,13 +283,13 @@ class Program:
         port = self.relay_port()
         if port is None:
             return 0
-        mine = _socket_inodes(self.process.pid)
+        mine = _socket_inodes(self.pid)
         return sum(1 for row in _tcp_rows()
                    if row["state"] == "01" and row["local_port"] == port and row["inode"] in mine)
 
     def open_files(self):
         files = []
-        for fd in glob.glob("/proc/%d/fd/*" % self.process.pid):
+        for fd in glob.glob("/proc/%d/fd/*" % self.pid):
             try:
                 files.append(os.readlink(fd))
             except OSError:
