@@ -55,11 +55,29 @@ QMargins ExpectedFrameMargins(const QWidget& window) {
   return {};
 }
 
+// The frame the window has, or the one it will get at its first showing.
+QMargins ComingFrameMargins(const QWidget& window) {
+  const QMargins known = FrameMargins(window);
+  const bool framed = !(window.windowFlags() & Qt::FramelessWindowHint);
+  return known.isNull() && framed ? ExpectedFrameMargins(window) : known;
+}
+
 // Keeps one side of the frame inside the area; a frame larger than the area
 // keeps its start (title bar, left edge) in sight.
 int Within(int start, int length, int areaStart, int areaLength) {
   if (length >= areaLength) return areaStart;
   return qBound(areaStart, start, areaStart + areaLength - length);
+}
+
+// Moves the window the least distance that puts the frame, which has these
+// margins around it, inside the area.
+void MoveFrameWithin(QWidget& window, const QRect& frame, const QMargins& margins, const QRect& area) {
+  QPoint at(Within(frame.left(), frame.width(), area.left(), area.width()),
+            Within(frame.top(), frame.height(), area.top(), area.height()));
+  // A move places the frame where the frame is known, and else the window's
+  // inside, around which the frame is drawn later.
+  if (FrameMargins(window).isNull()) at += QPoint(margins.left(), margins.top());
+  window.move(at);
 }
 
 class CentreOnFirstShow : public QObject {
@@ -88,17 +106,18 @@ void CentreWindow(QWidget& window) {
   if (!screen) return;
   const QRect area = screen->availableGeometry();
   const QPoint centre = owner ? FramedWindow(*owner).center() : area.center();
-  const QMargins known = FrameMargins(window);
-  const bool framed = !(window.windowFlags() & Qt::FramelessWindowHint);
-  const QMargins margins = known.isNull() && framed ? ExpectedFrameMargins(window) : known;
+  const QMargins margins = ComingFrameMargins(window);
   QRect frame(QPoint(0, 0), window.size().grownBy(margins));
   frame.moveCenter(centre);
-  QPoint at(Within(frame.left(), frame.width(), area.left(), area.width()),
-            Within(frame.top(), frame.height(), area.top(), area.height()));
-  // A move places the frame where the frame is known, and else the window's
-  // inside, around which the frame is drawn later.
-  if (known.isNull()) at += QPoint(margins.left(), margins.top());
-  window.move(at);
+  MoveFrameWithin(window, frame, margins, area);
+}
+
+void KeepWholeOnScreen(QWidget& window) {
+  const QScreen* screen = QGuiApplication::screenAt(window.pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QMargins margins = ComingFrameMargins(window);
+  MoveFrameWithin(window, window.geometry().marginsAdded(margins), margins, screen->availableGeometry());
 }
 
 void CentreWhenFirstShown(QWidget& window) { window.installEventFilter(new CentreOnFirstShow(window)); }

@@ -21,6 +21,18 @@ constexpr std::int32_t kTipVisibleMs = 30000;
 
 bool Present(const QImage& picture) { return !picture.isNull(); }
 
+// A press, double click or release of any mouse button but the left one.
+bool IsOtherButton(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+      return static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 ImageButton::ImageButton(QWidget* parent) : QWidget(parent), picCtrl_(new SkinPicture(this)) {
@@ -241,6 +253,12 @@ void ImageButton::DoubleClick() {
 bool ImageButton::eventFilter(QObject* watched, QEvent* event) {
   // A disabled button receives no mouse input at all.
   if (watched != picCtrl_ || !isEnabled()) return QWidget::eventFilter(watched, event);
+  // Only the left button presses and releases the button: another one would
+  // flip a toggle that raises no Click, so the picture would lie.
+  if (IsOtherButton(event)) {
+    event->accept();
+    return true;
+  }
   switch (event->type()) {
     case QEvent::MouseButtonPress:
       MouseDown();
@@ -257,7 +275,7 @@ bool ImageButton::eventFilter(QObject* watched, QEvent* event) {
       // A press and its release inside the outline make a click. This holds
       // for the release that ends a double click too, so that a toggle that
       // flipped twice has raised Click twice and its holder stays in step.
-      const bool click = m_bPressed && mouse->button() == Qt::LeftButton && HitTest(position);
+      const bool click = m_bPressed && HitTest(position);
       MouseUp(position);
       if (click) ClickNow();
       break;

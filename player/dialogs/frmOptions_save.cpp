@@ -90,7 +90,7 @@ bool frmOptions::SaveChanges() {
     const int answer = ShowMessage(this, question, files, MessageIcon::Question, MessageButtons::YesNo);
     if (answer != kAnswerYes) return refuse(box, QString(), files);
     SetScreenPointer(ScreenPointer::Hourglass);
-    if (!CreatePath(folder)) return refuseUnusable(box, files);
+    if (!TryCreatePath(folder)) return refuseUnusable(box, files);
     return true;
   };
 
@@ -109,7 +109,7 @@ bool frmOptions::SaveChanges() {
       return false;
     // The engine writes into both; where it cannot, caching would stop without a word.
     const QString rewindCache = cacheDirectory + QStringLiteral("RewindCache");
-    if (!CreatePath(rewindCache) || !FolderTakesNewFiles(cacheDirectory) || !FolderTakesNewFiles(rewindCache))
+    if (!TryCreatePath(rewindCache) || !FolderTakesNewFiles(cacheDirectory) || !FolderTakesNewFiles(rewindCache))
       return refuseUnusable(*txtCacheLocation, kCachedFilesTitle);
   }
 

@@ -104,7 +104,11 @@ void frmMain::Form_Load(const QString& commandLine) {
     // is the window's.
     resize(picMainSkin->size());
     picMainSkin->move(0, 0);
-    if (!testAttribute(Qt::WA_Moved)) CentreWindow(*this);  // no saved position
+    if (testAttribute(Qt::WA_Moved)) {
+      KeepWholeOnScreen(*this);  // the position may have been saved on a larger screen
+    } else {
+      CentreWindow(*this);  // no saved position
+    }
     ApplySkin(*picMainSkin, QStringLiteral("MAIN"), this);
     ApplySkin(*picFace, QStringLiteral("FACE"));
 

@@ -5,6 +5,7 @@
 #include "platform/shell/shell.h"
 #include "store/database/db_link.h"
 #include "store/database/store_error.h"
+#include "store/failure_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,15 @@ bool CreatePath(const QString& path) {
                        QString::fromStdString(error.message()) + u')');
   }
   return true;
+}
+
+bool TryCreatePath(const QString& path) {
+  try {
+    return CreatePath(path);
+  } catch (const StoreError&) {
+    LogCurrentFailure("Creating a folder");
+    return false;
+  }
 }
 
 bool FolderTakesNewFiles(const QString& folder) {

@@ -21,6 +21,11 @@ bool FileHasData(const QString& path);
 // StoreError naming it.
 bool CreatePath(const QString& path);
 
+// CreatePath for callers that answer every failure alike: a folder that
+// cannot be created (a file in the way, no permission) gives false too, and
+// the failure is logged. Never fails.
+bool TryCreatePath(const QString& path);
+
 // True when the program can make a new file in the folder and write to it:
 // a hidden file is made, written and removed again. False for an empty
 // text. Never fails.

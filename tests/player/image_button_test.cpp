@@ -43,6 +43,7 @@ struct Step {
   QPoint at;
   int state;    // ButtonState after the step
   char shown;   // picture after the step: u(p), d(own), x (disabled), c(hecked)
+  Qt::MouseButton mouse = Qt::LeftButton;
 };
 
 struct Case {
@@ -80,13 +81,13 @@ class ButtonHost {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
   }
 
-  void Do(Action action, QPoint at) {
+  void Do(Action action, QPoint at, Qt::MouseButton mouse = Qt::LeftButton) {
     QWindow* w = window_.windowHandle();
     switch (action) {
-      case Action::Press: QTest::mousePress(w, Qt::LeftButton, {}, at); break;
+      case Action::Press: QTest::mousePress(w, mouse, {}, at); break;
       case Action::Move: QTest::mouseMove(w, at); break;
-      case Action::Release: QTest::mouseRelease(w, Qt::LeftButton, {}, at); break;
-      case Action::DoubleClick: QTest::mouseDClick(w, Qt::LeftButton, {}, at); break;
+      case Action::Release: QTest::mouseRelease(w, mouse, {}, at); break;
+      case Action::DoubleClick: QTest::mouseDClick(w, mouse, {}, at); break;
     }
   }
 
@@ -172,6 +173,37 @@ TEST_F(ImageButtonTest, MouseSequences) {
       {.name = "push double click clicks twice",
        .steps = {{A::DoubleClick, kInside, up, 'u'}},
        .clicks = 2},
+      // Only the left button presses and releases; the others leave the
+      // picture and Checked alone, and a left click afterwards still works.
+      {.name = "toggle, unchecked: other buttons do nothing",
+       .style = toggle,
+       .steps = {{A::Press, kInside, up, 'u', Qt::RightButton},
+                 {A::Release, kInside, up, 'u', Qt::RightButton},
+                 {A::Press, kInside, up, 'u', Qt::MiddleButton},
+                 {A::Release, kInside, up, 'u', Qt::MiddleButton},
+                 {A::DoubleClick, kInside, up, 'u', Qt::RightButton},
+                 {A::Press, kInside, checked, 'c'},
+                 {A::Release, kInside, checked, 'c'}},
+       .finalChecked = true,
+       .clicks = 1},
+      {.name = "toggle, checked: a right click leaves it checked",
+       .style = toggle,
+       .checked = true,
+       .initialState = checked,
+       .steps = {{A::Press, kInside, checked, 'c', Qt::RightButton},
+                 {A::Release, kInside, checked, 'c', Qt::RightButton},
+                 {A::DoubleClick, kInside, checked, 'c', Qt::RightButton}},
+       .finalChecked = true},
+      {.name = "push: other buttons show no down picture",
+       .steps = {{A::Press, kInside, up, 'u', Qt::RightButton},
+                 {A::Release, kInside, up, 'u', Qt::RightButton},
+                 {A::DoubleClick, kInside, up, 'u', Qt::MiddleButton}}},
+      {.name = "push: a right click inside a left press neither releases nor clicks",
+       .steps = {{A::Press, kInside, down, 'd'},
+                 {A::Press, kInside, down, 'd', Qt::RightButton},
+                 {A::Release, kInside, down, 'd', Qt::RightButton},
+                 {A::Release, kInside, up, 'u'}},
+       .clicks = 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,7 +211,7 @@ TEST_F(ImageButtonTest, MouseSequences) {
     EXPECT_EQ(host.button().ButtonState(), c.initialState);
     for (size_t i = 0; i < c.steps.size(); ++i) {
       const Step& step = c.steps[i];
-      host.Do(step.action, step.at);
+      host.Do(step.action, step.at, step.mouse);
       EXPECT_EQ(host.button().ButtonState(), step.state) << "after step " << i;
       EXPECT_EQ(host.Shown(), step.shown) << "after step " << i;
     }

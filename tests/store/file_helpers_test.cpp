@@ -30,9 +30,13 @@ TEST_F(StoreTest, CreatePathMakesEveryMissingLevel) {
   }
   EXPECT_FALSE(QFileInfo::exists("no-such-relative-root"));
 
-  // A file in the way of a level is the caller's failure.
+  // A file in the way of a level is the caller's failure; TryCreatePath answers false for it.
   WriteFile(root + "/file", "x");
   EXPECT_THROW(CreatePath(root + "/file/below"), StoreError);
+  EXPECT_FALSE(TryCreatePath(root + "/file/below"));
+  EXPECT_FALSE(TryCreatePath("no-such-relative-root/x"));
+  EXPECT_TRUE(TryCreatePath(root + "/a/d"));
+  EXPECT_TRUE(QFileInfo(root + "/a/d").isDir());
 }
 
 TEST_F(StoreTest, TwoSpellingsOfOneFolderAreTheSameFolder) {

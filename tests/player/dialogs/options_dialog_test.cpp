@@ -142,6 +142,17 @@ TEST_F(OptionsDialogTest, RefusedEntriesKeepTheDialogOpenAndStoreNothing) {
       "Unable to create folder for the Cached Files.  Please enter a valid folder specification.";
   const QString recordUnusable =
       "Unable to create folder for the Recorded Files.  Please enter a valid folder specification.";
+  const QString cacheQuestion =
+      "The specified folder for the Cached Files does not exist.  Would you like the folder created?";
+  const QString recordQuestion =
+      "The specified folder for the Recorded Files does not exist.  Would you like the folder created?";
+  // A file where a folder of the path should be.
+  const QString aFile = Root() + "/afile";
+  ASSERT_TRUE(QFile(aFile).open(QIODevice::WriteOnly));
+  // A cache folder whose RewindCache is a file.
+  const QString blockedCache = Root() + "/blocked/";
+  QDir().mkpath(blockedCache);
+  ASSERT_TRUE(QFile(blockedCache + "RewindCache").open(QIODevice::WriteOnly));
   // A cache folder whose existing RewindCache is a place no file can be made in.
   const QString unwritableCache = Root() + "/unwritable/";
   QDir().mkpath(unwritableCache);
@@ -162,12 +173,8 @@ TEST_F(OptionsDialogTest, RefusedEntriesKeepTheDialogOpenAndStoreNothing) {
        {"Please enter a valid folder specification for the location of the Cached Files."}, "Cached Files", 1},
       {"50", cacheDir, "", {},
        {"Please enter a valid folder specification for the location of the Recorded Files."}, "Recorded Files", 2},
-      {"50", newFolder, recordDir, {kAnswerNo},
-       {"The specified folder for the Cached Files does not exist.  Would you like the folder created?"},
-       "Cached Files", 1},
-      {"50", cacheDir, newFolder, {kAnswerNo},
-       {"The specified folder for the Recorded Files does not exist.  Would you like the folder created?"},
-       "Recorded Files", 2},
+      {"50", newFolder, recordDir, {kAnswerNo}, {cacheQuestion}, "Cached Files", 1},
+      {"50", cacheDir, newFolder, {kAnswerNo}, {recordQuestion}, "Recorded Files", 2},
       // Relative folders would mean another place whenever the program starts elsewhere.
       {"50", "relative/cache", recordDir, {kAnswerYes}, {cacheSpecification}, "Cached Files", 1},
       {"50", "existing", recordDir, {}, {cacheSpecification}, "Cached Files", 1},
@@ -177,6 +184,11 @@ TEST_F(OptionsDialogTest, RefusedEntriesKeepTheDialogOpenAndStoreNothing) {
       // Folders the program cannot write into, whoever runs it.
       {"50", unwritableCache, recordDir, {}, {cacheUnusable}, "Cached Files", 1},
       {"50", cacheDir, "/proc/", {}, {recordUnusable}, "Recorded Files", 2},
+      // Folders that cannot be made: a file stands in the way.
+      {"50", aFile + "/sub", recordDir, {kAnswerYes}, {cacheQuestion, cacheUnusable}, "Cached Files", 1},
+      {"50", blockedCache, recordDir, {}, {cacheUnusable}, "Cached Files", 1},
+      {"50", cacheDir, aFile + "/sub", {kAnswerYes}, {recordQuestion, recordUnusable}, "Recorded Files", 2},
+      {"50", cacheDir, aFile, {kAnswerYes}, {recordQuestion, recordUnusable}, "Recorded Files", 2},
   };
   // "existing" and "." name folders of the current folder that exist.
   QDir().mkpath(Root() + "/current/existing/RewindCache");
@@ -203,6 +215,9 @@ TEST_F(OptionsDialogTest, RefusedEntriesKeepTheDialogOpenAndStoreNothing) {
     EXPECT_EQ(dialog->CurrentPage(), 2);
     QLineEdit* boxes[] = {&form.MaxRewindCache(), &form.CacheLocation(), &form.RecordingLocation()};
     EXPECT_EQ(dialog->focusWidget(), boxes[c.focusBox]);
+    // The box keeps what was typed (a folder with its final "/" added).
+    const QString typed[] = {c.space, c.cache, c.record};
+    EXPECT_TRUE(boxes[c.focusBox]->text().startsWith(typed[c.focusBox])) << boxes[c.focusBox]->text().toStdString();
     EXPECT_TRUE(dialog->g_bChangesMade);
     EXPECT_EQ(Store().MaxRewindSpace(), 100);
     EXPECT_EQ(Store().WorkingDirectory(), cacheDir);

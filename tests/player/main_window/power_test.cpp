@@ -140,14 +140,19 @@ TEST_F(PowerTest, StationFileIsUsedOnceAndABadOneCountsAsAbsent) {
 
 TEST_F(PowerTest, SavedPositionPlacesTheWindow) {
   struct Case {
-    const char* saved;
+    QString saved;
     QPoint expected;  // pixels; twips / 15
   };
   ASSERT_TRUE(LoadMainWindow());
   // A position that is no pair of numbers counts as none: the middle of the screen.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   QRect middle(QPoint(0, 0), Main().size());
-  middle.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+  middle.moveCenter(area.center());
   const QPoint unsaved = middle.topLeft();
+  // The last positions that show the whole window.
+  const int right = area.right() + 1 - Main().width();
+  const int bottom = area.bottom() + 1 - Main().height();
+  auto twips = [](int left, int top) { return QString("%1:%2").arg(left * 15).arg(top * 15); };
   Main().close();
   ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); }));
   const Case cases[] = {
@@ -156,16 +161,25 @@ TEST_F(PowerTest, SavedPositionPlacesTheWindow) {
       {"1500:3000", {100, 200}},
       {"no colon here", unsaved},
       {"left:top", unsaved},
+      // Saved on a larger screen: moved the least distance that shows it whole.
+      {"30000:20000", {right, bottom}},
+      {twips(right + 40, 10), {right, 10}},
+      {twips(20, bottom + 1), {20, bottom}},
+      {twips(right, bottom), {right, bottom}},
+      {"-200:30000", {3420 / 15, bottom}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved.toStdString());
     OpenStore()->SetScreenPosition(c.saved);
-    ASSERT_TRUE(LoadMainWindow()) << c.saved;
-    EXPECT_EQ(Main().pos(), c.expected) << c.saved;
-    EXPECT_TRUE(Messages().isEmpty()) << c.saved;
-    // Unload (without moving it) keeps the position it had.
+    ASSERT_TRUE(LoadMainWindow());
+    EXPECT_EQ(Main().pos(), c.expected) << "at " << Main().x() << "," << Main().y();
+    EXPECT_TRUE(area.contains(Main().geometry()));
+    EXPECT_TRUE(Messages().isEmpty());
+    // Unload (without moving it) keeps the position it had, in twips.
     Main().hide();
     Main().close();
     ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); }));
+    EXPECT_EQ(OpenStore()->ScreenPosition().toStdString(), twips(c.expected.x(), c.expected.y()).toStdString());
   }
 }
 

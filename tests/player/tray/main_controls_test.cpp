@@ -1,7 +1,7 @@
 // The main window's own controls on a loaded window with the recording
-// engine: volume and the level display, the preset keys, capture, the
-// station button on an empty catalog, the station label's web page and
-// dragging the window by its labels.
+// engine: record and power switched by the left button alone, volume and the
+// level display, the preset keys, capture, the station button on an empty
+// catalog, the station label's web page and dragging the window by its labels.
 #include "tests/player/support/main_window_fixture.h"
 
 #include "player/controls/image_button.h"
@@ -65,6 +65,48 @@ TEST_F(MainControlsTest, VolumeButtonsKeepTheRangeStoreTheVolumeAndLightTheLevel
     EXPECT_EQ(Button("pbMute")->Checked(), c.muted) << c.what;
     EXPECT_EQ(LitLevels(), FirstLit(c.lit)) << c.what;
   }
+  EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+}
+
+TEST_F(MainControlsTest, OnlyTheLeftButtonSwitchesRecordAndPower) {
+  ASSERT_TRUE(LoadMainWindow());
+  ImageButton* record = Button("pbRecord");
+  ImageButton* power = Button("pbPower");
+  ASSERT_FALSE(record->Checked());
+  ASSERT_TRUE(power->Checked());
+  // A point inside the button's outline, in its picture area.
+  auto inside = [](const ImageButton* button) { return button->mask().begin()->center(); };
+  fake_engine::Clear();
+  for (ImageButton* button : {record, power}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    const bool checked = button->Checked();
+    const QImage shown = button->pictureArea()->picture();
+    const std::pair<Qt::MouseButton, const char*> others[] = {{Qt::RightButton, "right"}, {Qt::MiddleButton, "middle"}};
+    for (const auto& [other, name] : others) {
+      QTest::mouseClick(button->pictureArea(), other, {}, inside(button));
+      EXPECT_EQ(button->Checked(), checked) << name << " click";
+      EXPECT_TRUE(button->pictureArea()->picture() == shown) << name << " click";
+      QTest::mouseDClick(button->pictureArea(), other, {}, inside(button));
+      EXPECT_EQ(button->Checked(), checked) << name << " double click";
+      EXPECT_TRUE(button->pictureArea()->picture() == shown) << name << " double click";
+    }
+  }
+  EXPECT_EQ(fake_engine::CallNames(), std::vector<std::string>{});
+  EXPECT_FALSE(Main().Session().Store().RecordMode());
+
+  // The left button still switches both.
+  QTest::mouseClick(record->pictureArea(), Qt::LeftButton, {}, inside(record));
+  EXPECT_TRUE(record->Checked());
+  EXPECT_TRUE(record->pictureArea()->picture() == record->ImageChecked());
+  EXPECT_TRUE(Main().Session().Store().RecordMode());
+  const auto recordSwitch = fake_engine::Calls("SetRecordEnabled");
+  ASSERT_EQ(recordSwitch.size(), 1u);
+  EXPECT_EQ(std::get<std::int32_t>(recordSwitch[0].arguments[0]), -1);
+  fake_engine::Clear();
+  QTest::mouseClick(power->pictureArea(), Qt::LeftButton, {}, inside(power));
+  EXPECT_FALSE(power->Checked());
+  EXPECT_TRUE(power->pictureArea()->picture() == power->ImageUp());
+  EXPECT_EQ(fake_engine::CallNames(), std::vector<std::string>{"StopStream"});
   EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
 }
 
