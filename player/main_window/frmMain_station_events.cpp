@@ -184,7 +184,9 @@ void frmMain::TolvarineStream_OnConnectionDropped() {
   if (SysTray) SysTray->SetFlashIcon(true);
   AwaitingPlay = false;
   ConnectionDropped = true;
-  if (m_session.Mode() != PlayMode::Cached) {
+  // Only the live broadcast is cut; a cached position (also one whose track
+  // was gone) keeps its display, and Live tells of the drop.
+  if (m_session.CacheTime().isEmpty()) {
     m_session.SetMode(PlayMode::Tuning);
     wmp1->controls().stop();
     DisplayMessage(kDroppedMessage, {.bVisibleStop = false});
