@@ -155,6 +155,9 @@ class frmMain : public QWidget {
   static QString ShortenedStationName(const QString& strName);
 
   // ---- frmMain_station_events.cpp ----
+  // A station change ends what played: the position returns to live, and a
+  // stop of the media player advances to no cached track.
+  void EndPlayForStationChange();
   void StartStation(const QString& strURL);
   void ReconnectPlayer();
   QString RelayURL() const;

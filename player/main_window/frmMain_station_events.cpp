@@ -39,15 +39,14 @@ void frmMain::mnuStation_MenuItemSelected() {
     // The choice this tuning is for: a later choice made while this one
     // lets messages run takes over, and this one stops where it is.
     const quint64 choice = m_session.Choice();
-    // From here on a stop of the media player ends no cached track: the
-    // station change never advances to the next one.
-    m_session.SetMode(PlayMode::Tuning);
-    tmrDelayedNextTrack.stop();
+    EndPlayForStationChange();
     DoEvents();
     mnuCategory_AllClosed();
     repaint();
     DoEvents();
 
+    // A track chosen while messages ran ends with the stop as well.
+    EndPlayForStationChange();
     wmp1->controls().stop();
     tmrStationScroll.stop();
     lblStation->setText(QStringLiteral("Connecting..."));
@@ -55,8 +54,10 @@ void frmMain::mnuStation_MenuItemSelected() {
 
     DisplayMessage(ShortenedStationName(m_session.StationName()),
                    {.bStop = true, .bVisibleStop = false, .bTuning = true, .bClearStationText = false});
-
-    m_session.ForgetCachedTrack();
+    // A cached track chosen while the engine stopped is the user's latest
+    // choice: it plays on when the station arrives. One chosen before the
+    // media player stopped has ended with it.
+    if (m_session.Mode() != PlayMode::Cached) EndPlayForStationChange();
     UpdatePreviousTrackButton();
     UpdateNextTrackButton();
 
@@ -65,6 +66,14 @@ void frmMain::mnuStation_MenuItemSelected() {
     m_session.StationRequested();
     m_session.Engine().RequestStationURL(m_session.StationName(), m_session.Bitrate());
   });
+}
+
+void frmMain::EndPlayForStationChange() {
+  // From here on a stop of the media player ends no cached track: the
+  // station change never advances to the next one.
+  m_session.SetMode(PlayMode::Tuning);
+  m_session.ForgetCachedTrack();
+  tmrDelayedNextTrack.stop();
 }
 
 void frmMain::TolvarineStream_OnHaveStationURL(const QString& strStationURL) {
@@ -112,14 +121,17 @@ void frmMain::TolvarineStream_OnNewStation(const QString& /*strStationID*/, cons
     if (SysTray) SysTray->SetFlashIcon(false);
     ConnectionDropped = false;
     StationOffline = false;
+    // The station is on the air, also when a cached track chosen while it
+    // tuned plays on: its web page goes with the tracks it caches and with a
+    // return to live, and it joins the recent stations.
+    Options().AppendToRecentList(m_session.StationName(), m_session.Bitrate());
+    m_session.SetStationWebPage(strStationWebPage);
     // A cached track that plays goes on playing; only the live broadcast switches.
     if (!m_session.CacheTime().isEmpty()) return;
     UpdatePreviousTrackButton();
     UpdateNextTrackButton();
     lblBitrate->setText(QStringLiteral("%1K/sec").arg(lBitrate));
     m_session.SetMode(PlayMode::Live);
-    Options().AppendToRecentList(m_session.StationName(), m_session.Bitrate());
-    m_session.SetStationWebPage(strStationWebPage);
     ShownWebPage = strStationWebPage;
     lblStation->setToolTip(strStationWebPage);
     AwaitingPlay = false;
@@ -184,7 +196,9 @@ void frmMain::TolvarineStream_OnConnectionDropped() {
   if (SysTray) SysTray->SetFlashIcon(true);
   AwaitingPlay = false;
   ConnectionDropped = true;
-  if (m_session.Mode() != PlayMode::Cached) {
+  // Only the live broadcast is cut; a cached position (also one whose track
+  // was gone) keeps its display, and Live tells of the drop.
+  if (m_session.CacheTime().isEmpty()) {
     m_session.SetMode(PlayMode::Tuning);
     wmp1->controls().stop();
     DisplayMessage(kDroppedMessage, {.bVisibleStop = false});
@@ -286,8 +300,6 @@ void frmMain::DisplayMessage(const QString& strMessage, const MessageFlags& flag
     lblMessage->repaint();
 
     if (bStop) {
-      // What played ends with the stop; a station change is tuning already.
-      if (m_session.Mode() != PlayMode::Tuning) m_session.SetMode(PlayMode::Off);
       AwaitingPlay = false;
       const ScreenPointer remembered = CurrentScreenPointer();
       pbPower->SetLocked(true);
@@ -295,6 +307,10 @@ void frmMain::DisplayMessage(const QString& strMessage, const MessageFlags& flag
       SetScreenPointer(ScreenPointer::Hourglass);
       DoEvents();
 
+      // What played ends with the stop, also a track chosen while messages
+      // ran, so that the stop advances to no other; a station change is
+      // tuning already.
+      if (m_session.Mode() != PlayMode::Tuning) m_session.SetMode(PlayMode::Off);
       wmp1->controls().stop();
       m_session.StreamStopped();
       m_session.Engine().StopStream();

@@ -77,7 +77,9 @@ bool frmMain::UpdateNextTrackButton(CachedTrack* next) {
         pbNextTrack->SetEnabled(true);
         pbLive->SetEnabled(true);
       }
-    } else if (m_session.Mode() == PlayMode::Cached) {
+    } else if (!m_session.CacheTime().isEmpty()) {
+      // The newest cached track is the position: Next and Live return to the
+      // live broadcast, as Live does from any cached position.
       pbNextTrack->SetCoolTip(QStringLiteral("Return to the live broadcast"));
       if (pbPower->Checked()) {
         pbNextTrack->SetEnabled(true);
@@ -119,7 +121,7 @@ void frmMain::pbNextTrack_Click() {
   UpdateNextTrackButton(&next);
   if (next.strFilePath.isEmpty()) {
     // The newest cached track is followed by the live broadcast.
-    if (m_session.Mode() == PlayMode::Cached) pbLive_Click();
+    if (!m_session.CacheTime().isEmpty()) pbLive_Click();
     return;
   }
   PlayCachedNeighbour(next, QStringLiteral("Loading next track..."));
@@ -158,8 +160,17 @@ void frmMain::LoadCachedFile(const QDateTime& dtCacheTime, const QString& strSta
                              const QString& strTrack, const QString& strFilePath) {
   EntryScope scope(*this);
   if (!FileHasData(strFilePath)) {
+    // Only what the media player plays stops: the engine goes on streaming
+    // and recording, and Live returns to its broadcast.
     DisplayMessage(QStringLiteral("The selected track is no longer in the cache.  Please choose another track."),
-                   {.bStop = true, .bBeep = true, .bVisibleStop = false});
+                   {.bBeep = true});
+    m_session.SelectGoneCachedTrack(dtCacheTime.toString(QLatin1String(kStoredDateFormat)));
+    tmrDelayedNextTrack.stop();
+    tmrStationScroll.stop();
+    AwaitingPlay = false;
+    wmp1->controls().stop();
+    UpdatePreviousTrackButton();
+    UpdateNextTrackButton();
     return;
   }
   DisplayMessage(QStringLiteral("Loading track selection..."));

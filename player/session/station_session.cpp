@@ -118,16 +118,16 @@ void StationSession::SetMode(PlayMode mode) {
   emit PlayModeChanged(mode);
 }
 
-void StationSession::SelectCachedTrack(const QString& cacheTime) {
+void StationSession::SelectCachedTrack(const QString& cacheTime) { Select(cacheTime, PlayMode::Cached); }
+
+void StationSession::SelectGoneCachedTrack(const QString& cacheTime) { Select(cacheTime, PlayMode::Off); }
+
+void StationSession::SelectLive() { Select(QString(), PlayMode::Live); }
+
+void StationSession::Select(const QString& cacheTime, PlayMode mode) {
   DropWaitingReturn();
   cacheTime_ = cacheTime;
-  SetMode(PlayMode::Cached);
-}
-
-void StationSession::SelectLive() {
-  DropWaitingReturn();
-  cacheTime_.clear();
-  SetMode(PlayMode::Live);
+  SetMode(mode);
 }
 
 void StationSession::ForgetCachedTrack() { cacheTime_.clear(); }

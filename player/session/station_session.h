@@ -35,7 +35,8 @@ class EngineControl;
 
 // What the player plays.
 enum class PlayMode {
-  Off,     // nothing plays or is being tuned: power off, no station yet, or the station is offline
+  Off,     // nothing plays or is being tuned: power off, no station yet, the station is offline, or
+           // the cached track chosen was gone (the engine streams on; Live returns to its broadcast)
   Tuning,  // a station change or a reconnect is under way
   Live,    // the live broadcast is selected
   Cached,  // a cached track is selected
@@ -111,6 +112,10 @@ class StationSession : public QObject {
   // The user selected a cached track (mode Cached) or the live broadcast
   // (mode Live); either drops a waiting return to the relay.
   void SelectCachedTrack(const QString& cacheTime);
+  // The user chose a cached track whose file is gone: it becomes the
+  // position, from which Previous, Next and Live go on, but nothing plays
+  // (mode Off), so that the stop of what played advances to no other track.
+  void SelectGoneCachedTrack(const QString& cacheTime);
   void SelectLive();
   // No cached track is selected (a station change); the mode stays.
   void ForgetCachedTrack();
@@ -150,6 +155,8 @@ class StationSession : public QObject {
 
  private:
   void DropWaitingReturn() { returnTimer_.stop(); }
+  // A choice of the user of what to play.
+  void Select(const QString& cacheTime, PlayMode mode);
 
   EngineControl* engine_ = nullptr;
   mediaplayer::MediaPlayer* player_ = nullptr;

@@ -2,8 +2,8 @@
 // media player (a real MP3 played in real time by a fake audio sink): an
 // answer for a station the user has left, a delayed return to the relay
 // after the user picked a track, a station change while a cached track
-// plays, a preset key with the power off, and the notification icon's Show
-// while the window unloads.
+// plays, a cached track picked while a station tunes, a preset key with the
+// power off, and the notification icon's Show while the window unloads.
 #include "tests/player/support/main_window_fixture.h"
 
 #include "engine/application/application_interface.h"
@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMetaObject>
 
 #include <cstdlib>
 #include <ostream>
@@ -81,6 +82,19 @@ class SessionRacesTest : public MainWindowFixture {
   static std::string LastRequest() {
     const std::vector<fake_engine::Entry> requests = fake_engine::Calls("RequestStationURL");
     return requests.empty() ? std::string() : std::get<std::string>(requests.back().arguments.at(0));
+  }
+  // Presses Previous in the first pass of messages that finds the status line showing `text`.
+  void PressPreviousOnceShown(const QString& text) {
+    QMetaObject::invokeMethod(
+        &Main(),
+        [this, text] {
+          if (Label("lblMessage")->text() == text) {
+            Access().pbPreviousTrack_Click();
+          } else {
+            PressPreviousOnceShown(text);
+          }
+        },
+        Qt::QueuedConnection);
   }
   void PressPreset(int digitKey, int scanCode) {
     QKeyEvent press(QEvent::KeyPress, digitKey, Qt::ControlModifier, scanCode, 0, 0);
@@ -176,6 +190,63 @@ TEST_F(SessionRacesTest, AStationChangeDuringCachedPlayNeverAdvancesTheCachedTra
   EXPECT_TRUE(Main().Session().CacheTime().isEmpty());
   EXPECT_EQ(Label("lblMessage")->text(), "Station B");
   EXPECT_EQ(LastRequest(), "Station B");
+}
+
+TEST_F(SessionRacesTest, ATrackChosenWhileAStationTunesPlaysOnAndLiveReturnsToThatStation) {
+  PlayStationAWithTwoCachedTracks();
+  fake_engine::Raise(ts::kOnNewStation, {std::string("id"), std::string("http://a.example"), 96, 16025});
+  enum class Previous { NotPressed, BeforeTheStop, AsTheStopBegins, DuringTheStop, AfterTheRequest };
+  // A press taken up before the station change stopped the media player ends with that stop.
+  const std::pair<const char*, Previous> cases[] = {
+      {"no Previous: the station plays when it arrives", Previous::NotPressed},
+      {"Previous taken up before the station change stops the player", Previous::BeforeTheStop},
+      {"Previous taken up as the stop begins", Previous::AsTheStopBegins},
+      {"Previous while the station change stops the stream", Previous::DuringTheStop},
+      {"Previous while the station is looked up", Previous::AfterTheRequest},
+  };
+  qint32 port = 16026;
+  for (const auto& [name, previous] : cases) {
+    SCOPED_TRACE(name);
+    const QString station = QString("Station %1").arg(port);
+    const std::string webPage = "http://station" + std::to_string(port) + ".example";
+    const bool cachedPlaysOn = previous == Previous::DuringTheStop || previous == Previous::AfterTheRequest;
+    // The engine's stop takes a while, as a real one does.
+    PlayMode modeAfterTheStop = PlayMode::Tuning;
+    fake_engine::SetCallHook([&, previous = previous](const fake_engine::Entry& call) {
+      if (call.name != "StopStream") return;
+      if (previous == Previous::DuringTheStop) Access().pbPreviousTrack_Click();
+      Pump(300);
+      modeAfterTheStop = Main().Session().Mode();
+    });
+    if (previous == Previous::BeforeTheStop) {
+      QMetaObject::invokeMethod(
+          &Main(), [this] { Access().pbPreviousTrack_Click(); }, Qt::QueuedConnection);
+    }
+    if (previous == Previous::AsTheStopBegins) PressPreviousOnceShown(station);
+    Main().Session().ChooseStation(station, 128);
+    Main().mnuStation_MenuItemSelected();
+    fake_engine::SetCallHook(nullptr);
+    // The newest track chosen did not advance to the live broadcast while the engine stopped.
+    EXPECT_NE(modeAfterTheStop, PlayMode::Live);
+    if (previous == Previous::AfterTheRequest) Access().pbPreviousTrack_Click();
+    fake_engine::Raise(ts::kOnHaveStationURL, {std::string("http://127.0.0.1:8000/") + std::to_string(port)});
+    fake_engine::Raise(ts::kOnNewStation, {std::string("id"), webPage, 128, port});
+
+    if (cachedPlaysOn) {
+      EXPECT_EQ(Main().Session().Player().URL(), paths_[1]);
+      EXPECT_EQ(Label("lblLive")->text(), "Cached");
+      EXPECT_TRUE(Button("pbNextTrack")->Enabled());
+      EXPECT_TRUE(Button("pbLive")->Enabled());
+      EXPECT_TRUE(PumpUntil([this] { return playState_ == mediaplayer::kPlayStatePlaying; }, 5000));
+      Access().pbLive_Click();
+    }
+    EXPECT_EQ(Main().Session().Player().URL(), QString("http://127.0.0.1:%1").arg(port));
+    EXPECT_EQ(Label("lblLive")->text(), "Live");
+    EXPECT_EQ(Access().ShownWebPage(), QString::fromStdString(webPage));
+    EXPECT_FALSE(Button("pbNextTrack")->Enabled());
+    EXPECT_FALSE(Button("pbLive")->Enabled());
+    ++port;
+  }
 }
 
 TEST_F(SessionRacesTest, PresetKeysDoNothingWithThePowerOff) {

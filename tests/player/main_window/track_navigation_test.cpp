@@ -117,7 +117,7 @@ TEST_F(TrackNavigationTest, ADroppedConnectionLeavesACachedTrackPlaying) {
   EXPECT_EQ(Label("lblMessage")->text(), "Connection Dropped.  Attempting to re-connect...");
 }
 
-TEST_F(TrackNavigationTest, ChosenTrackPlaysAndAVanishedOneIsReported) {
+TEST_F(TrackNavigationTest, AChosenTrackPlaysWithItsOwnLabels) {
   PlayLiveWithThreeCachedTracks();
   const QString time = CacheTimeOf(paths_[0]);
   const QDateTime when = QDateTime::fromString(time, "yyyy-MM-dd hh:mm:ss");
@@ -128,14 +128,52 @@ TEST_F(TrackNavigationTest, ChosenTrackPlaysAndAVanishedOneIsReported) {
   EXPECT_EQ(Label("lblBitrate")->text(), QLocale().toString(127.5) + "K/sec");
   EXPECT_EQ(Access().ShownStation(), "Radio One");
   EXPECT_TRUE(Button("pbNextTrack")->CoolTip().startsWith("Artist.......Artist two"));
+}
 
-  QFile::remove(paths_[1]);
-  fake_engine::Clear();
-  Main().LoadCachedFile(when, "", "Radio One", 128000, "", "", paths_[1]);
+TEST_F(TrackNavigationTest, AVanishedTrackStopsOnlyThePlayerAndLiveReturns) {
+  OpenStore()->SetRecordMode(true);
+  PlayLiveWithThreeCachedTracks();
+  const QDateTime two = QDateTime::fromString(CacheTimeOf(paths_[1]), "yyyy-MM-dd hh:mm:ss");
+  const QDateTime three = QDateTime::fromString(CacheTimeOf(paths_[2]), "yyyy-MM-dd hh:mm:ss");
+  QFile::remove(paths_[2]);
+  for (const bool fromCachedTrack : {false, true}) {
+    SCOPED_TRACE(fromCachedTrack ? "chosen while a cached track plays" : "chosen while live");
+    if (fromCachedTrack) {
+      Main().LoadCachedFile(two, "", "Radio Lumen", 128000, "Artist two", "Title two", paths_[1]);
+    }
+    fake_engine::Clear();
+    Main().LoadCachedFile(three, "", "Radio Lumen", 128000, "Artist three", "Title three", paths_[2]);
+    EXPECT_EQ(Label("lblMessage")->text(),
+              "The selected track is no longer in the cache.  Please choose another track.");
+    // The engine goes on streaming and recording.
+    EXPECT_EQ(fake_engine::CallNames(), Names{});
+    EXPECT_TRUE(Button("pbPower")->Checked());
+    EXPECT_TRUE(Button("pbRecord")->Checked());
+    EXPECT_EQ(Button("pbNextTrack")->CoolTip(), "Return to the live broadcast");
+    EXPECT_TRUE(Button("pbNextTrack")->Enabled());
+    EXPECT_TRUE(Button("pbLive")->Enabled());
+    // The player's stop does not advance to another track.
+    Pump(300);
+    EXPECT_FALSE(Access().tmrDelayedNextTrack().isActive());
+    EXPECT_EQ(Label("lblMessage")->text(),
+              "The selected track is no longer in the cache.  Please choose another track.");
+
+    Access().pbLive_Click();
+    EXPECT_EQ(Main().Session().Player().URL(), kRelay);
+    EXPECT_EQ(Label("lblMessage")->text(), "Returning to live broadcast...");
+    EXPECT_EQ(Label("lblLive")->text(), "Live");
+    EXPECT_FALSE(Button("pbLive")->Enabled());
+    EXPECT_EQ(fake_engine::CallNames(), Names{});
+  }
+
+  // A dropped connection leaves the message where nothing plays; Live tells of the drop.
+  Main().LoadCachedFile(three, "", "Radio Lumen", 128000, "Artist three", "Title three", paths_[2]);
+  fake_engine::Raise(ts::kOnConnectionDropped, {});
   EXPECT_EQ(Label("lblMessage")->text(),
             "The selected track is no longer in the cache.  Please choose another track.");
-  EXPECT_EQ(fake_engine::CallNames(), Names{"StopStream"});
-  EXPECT_TRUE(Button("pbPower")->Checked());
+  Access().pbLive_Click();
+  EXPECT_EQ(Label("lblMessage")->text(), "Connection Dropped.  Attempting to re-connect...");
+  EXPECT_EQ(Main().Session().Player().URL(), kRelay);
 }
 
 TEST_F(TrackNavigationTest, PowerOffWhileACachedTrackPlaysStopsEverything) {
