@@ -6,7 +6,9 @@
 # program at it and runs the program. Without a display the program runs on a
 # virtual screen, of which a screenshot is saved every few seconds. Everything
 # started here is stopped by its pid when the program ends, on Ctrl-C or on
-# TERM.
+# TERM: the program first (TERM, which closes it as its close button does, so
+# that it keeps its state), then the world and the screen. A program that has
+# not ended after a few seconds is killed.
 #
 #   scripts/run.sh [--stations FILE] [BUILD_DIR [PROGRAM ARGUMENTS...]]
 #
@@ -18,6 +20,9 @@
 # BUILD_DIR/tolvarine (for trying the world out).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/demo/processes.sh"
+# How long the program has to close (power off, database compacted) after TERM.
+program_grace_seconds=10
 own_stations=
 if [ "${1:-}" = --stations ]; then
   own_stations=${2:?usage: $0 [--stations FILE] [BUILD_DIR [PROGRAM ARGUMENTS...]]}
@@ -34,12 +39,25 @@ state=$(mktemp -d "${TMPDIR:-/tmp}/tolvarine-demo-XXXXXX")
 program_pid=
 screen_pids=()
 
-stop_everything() {
-  trap - EXIT INT TERM
-  if [ -n "$program_pid" ]; then
-    kill -TERM "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
+# The program closes while the radio, the directory and the screen are still
+# there; one that has not ended in time is killed.
+stop_program() {
+  [ -n "$program_pid" ] || return 0
+  kill -TERM "$program_pid" 2>/dev/null || true
+  local deadline=$((SECONDS + program_grace_seconds))
+  while running "$program_pid" && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  if running "$program_pid"; then
+    echo "The program did not end within $program_grace_seconds seconds: it is killed." >&2
+    kill -KILL "$program_pid" 2>/dev/null || true
   fi
+  wait "$program_pid" 2>/dev/null || true
+}
+
+stop_everything() {
+  # A second Ctrl-C does not cut the stop short: it ends within seconds.
+  trap - EXIT
+  trap '' INT TERM
+  stop_program
   "$here/demo/stop-world.sh" "$state" || true
   for pid in "${screen_pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for pid in "${screen_pids[@]}"; do wait "$pid" 2>/dev/null || true; done

@@ -13,6 +13,8 @@ namespace player {
 
 namespace {
 
+std::atomic<bool> g_toolkitEventsSuspended{false};
+
 // Runs the engine's queued window messages of the calling thread.
 void DispatchEngineMessages() {
   win::MSG msg;
@@ -42,7 +44,9 @@ class QtHostLoop final : public win::HostLoop {
   }
 
   // GUI thread, inside the engine's waits (StopStream): Qt's own events.
-  void pump() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+  void pump() override {
+    if (!g_toolkitEventsSuspended) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
 
   // Qt's events cannot wake the engine's waits, so a wait on the GUI thread
   // looks after them this often.
@@ -64,6 +68,8 @@ void InstallQtHostLoop() {
   win::EnsureMessageQueue();
   win::SetHostLoop(host);
 }
+
+void SuspendToolkitEvents() { g_toolkitEventsSuspended = true; }
 
 void DoEvents() { win::DispatchPendingMessages(); }
 

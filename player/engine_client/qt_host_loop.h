@@ -10,6 +10,11 @@ namespace player {
 // calls do nothing. main() and the tests call it after creating the QApplication.
 void InstallQtHostLoop();
 
+// From now on the engine's waits on the GUI thread, and DoEvents, run only the
+// engine's queued window messages, never the toolkit's events: for an end
+// without the display, whose loss the toolkit would answer with exit().
+void SuspendToolkitEvents();
+
 // "Let pending window messages run": runs the engine's queued window messages
 // of this thread and Qt's pending events once.
 void DoEvents();

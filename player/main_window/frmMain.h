@@ -86,6 +86,10 @@ class frmMain : public QWidget {
   void mnuCategory_AllClosed();
   // Closes the window now, or as soon as a start or stop under way has ended.
   void pbClose_Click();
+  // The display has gone: stops the engine stream (its tracks are finished
+  // and its work files cleared) and closes the store, without the toolkit.
+  // The program ends right after; nothing of the window is touched.
+  void EndWithoutDisplay();
 
   // The identifier the catalog service knows this installation by (also used by the options dialog).
   QString InstallationId();

@@ -306,6 +306,16 @@ void frmMain::Form_Unload() {
   LoggingFailures("Announcing the unload", [this] { emit Unloading(); });
 }
 
+void frmMain::EndWithoutDisplay() {
+  if (m_bUnloaded) return;
+  // A stop nested in a stop under way is one the engine expects. The events it
+  // still raises reach their handlers, so that a finished track is indexed.
+  LoggingFailures("Stopping the engine stream", [this] {
+    if (m_session.HasEngine()) m_session.Engine().StopStream();
+  });
+  LoggingFailures("Closing the database", [this] { m_session.CloseStore(); });
+}
+
 void frmMain::SetCanExit(bool bCanExit) {
   m_session.SetCanExit(bCanExit);
   if (bCanExit) CarryOutPendingClose();

@@ -47,6 +47,7 @@ void frmSetupVerification::Form_Load(const QString& commandLine) {
   }
   if (MediaPlayerVersionIsSufficient(support.versionText)) {
     mainWindow_ = new frmMain;
+    emit MainWindowCreated(mainWindow_);
     try {
       mainWindow_->Form_Load(commandLine);
     } catch (...) {

@@ -43,6 +43,10 @@ class frmSetupVerification : public QWidget {
 
   void lblSetupLink_Click();
 
+ signals:
+  // The main window exists and is about to load.
+  void MainWindowCreated(player::frmMain* main);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

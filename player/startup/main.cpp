@@ -1,12 +1,16 @@
 // The program: the start-up check opens the main window or shows its notice;
 // the program ends when the main window has unloaded or the notice closes.
+// TERM, HUP, INT and the desktop session's end close the main window as its
+// close button does; a display that goes away ends the program at once.
 #include "player/engine_client/qt_host_loop.h"
 #include "player/main_window/frmMain.h"
+#include "player/startup/display_loss.h"
 #include "player/startup/frmSetupVerification.h"
+#include "player/startup/program_end.h"
 #include "player/startup/startup_preload.h"
+#include "player/startup/termination_signals.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QStringList>
 
 #include <cstdlib>
@@ -25,6 +29,8 @@ int main(int argc, char** argv) {
     unsetenv("DESKTOP_STARTUP_ID");
     setenv("DESKTOP_STARTUP_ID", id.c_str(), 1);
   }
+  // Before any thread starts: a signal from here on waits for the GUI thread.
+  player::InstallTerminationSignals();
   // The work that needs no window starts at once and goes on beside the
   // toolkit's start and the windows' making.
   player::StartupPreload preload;
@@ -35,6 +41,11 @@ int main(int argc, char** argv) {
   // the notification area: only the main window's unload ends the program.
   app.setQuitOnLastWindowClosed(false);
   player::InstallQtHostLoop();
+  player::ProgramEnd end;
+  QObject::connect(&end, &player::ProgramEnd::Ended, &app, [] { QCoreApplication::exit(0); });
+  player::TerminationSignals endSignals;
+  QObject::connect(&endSignals, &player::TerminationSignals::EndRequested, &end, &player::ProgramEnd::RequestEnd);
+  player::DisplayLossWatch displayLoss([&end] { end.EndWithoutDisplay(); });
 
   // The command line as one text: a station file's path (spaces included).
   QStringList arguments = app.arguments();
@@ -42,15 +53,14 @@ int main(int argc, char** argv) {
   const QString commandLine = arguments.join(QLatin1Char(' '));
 
   auto* check = new player::frmSetupVerification([&preload] { return preload.CheckPlayback(); });
+  QObject::connect(check, &player::frmSetupVerification::MainWindowCreated, &end, &player::ProgramEnd::SetMainWindow);
   try {
     check->Form_Load(commandLine);
   } catch (...) {
     return 1;
   }
-  QPointer<player::frmMain> main = check->MainWindow();
-  if (main) {
-    QObject::connect(main, &player::frmMain::Unloading, &app, &QApplication::quit, Qt::QueuedConnection);
-  } else {
+  if (end.MainWindowUnloaded()) return 0;
+  if (!check->MainWindow()) {
     // The notice is the only window: closing it, or its link, ends the program.
     QObject::connect(check, &QObject::destroyed, &app, &QApplication::quit, Qt::QueuedConnection);
   }

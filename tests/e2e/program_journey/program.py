@@ -114,11 +114,12 @@ class Program:
         subprocess.run([os.path.join(BUILD, "regsvr"), os.path.join(BUILD, "libTolvarineStream.so")],
                        env=self.environment(), check=True, capture_output=True, timeout=30)
 
-    def start(self):
+    def start(self, *arguments, preexec_fn=end_with_the_test):
+        """Starts the program with `arguments` (a station file); `preexec_fn` runs in the child first."""
         log = open(os.path.join(self.home, "tolvarine.log"), "ab")
-        self.process = subprocess.Popen([os.path.join(BUILD, "tolvarine")], env=self.environment(),
+        self.process = subprocess.Popen([os.path.join(BUILD, "tolvarine"), *arguments], env=self.environment(),
                                         stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                        preexec_fn=end_with_the_test)
+                                        preexec_fn=preexec_fn)
         self.attach(self.process.pid)
 
     def attach(self, pid):
@@ -164,6 +165,15 @@ class Program:
         """A left click in the middle of a main-window control (pbStation, pbVolLevel3, ...)."""
         x, y, width, height = self.control_rect(name)
         self.desktop.click((x + width // 2, y + height // 2))
+
+    def drag_window(self, dx, dy):
+        """Drags the main window by its glass below the status line; where it went (x, y, w, h)."""
+        x, y = self.main_window()[:2]
+        skin = self.layout["lblMessage"]
+        grab = (x + skin[0] + skin[2] // 2, y + skin[1] + skin[3] + 4)
+        self.desktop.drag(grab, (grab[0] + dx, grab[1] + dy))
+        return wait_until("the window moves with the mouse",
+                          lambda: (self.main_window() or (x, y))[:2] != (x, y) and self.main_window(), 5)
 
     def shown(self):
         """{label: text} of the main window's labels that are showing, found where the skin places them."""

@@ -380,13 +380,7 @@ def power_on(j, st):
 
 
 def move_and_close(j):
-    x, y, width, height = j.program.main_window()
-    skin = j.program.layout["lblMessage"]
-    grab = (x + skin[0] + skin[2] // 2, y + skin[1] + skin[3] + 4)  # the glass below the status line
-    j.desktop.drag(grab, (grab[0] - 200, grab[1] - 150))
-    moved = wait_until("the window moves with the mouse",
-                       lambda: (j.program.main_window() or (x, y))[:2] != (x, y) and j.program.main_window(), 5)
-    j.moved_to = moved[:2]
+    j.moved_to = j.program.drag_window(-200, -150)[:2]
     j.program.press("pbClose")
     status = j.program.wait_for_exit(30)
     check(status == 0, "the program did not end cleanly after Close (status %s)" % status)

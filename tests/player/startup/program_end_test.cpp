@@ -1,0 +1,139 @@
+// Ending the program from outside, with the recording engine: TERM, HUP and
+// INT, and the desktop session's end (the toolkit's request to quit), take the
+// close button's way: a start or stop under way ends first, the window unloads
+// once, and only then does the program end.
+#include "player/startup/program_end.h"
+#include "player/startup/termination_signals.h"
+#include "tests/player/support/main_window_fixture.h"
+
+#include "store/options/class_options.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace player {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class ProgramEndTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    InstallTerminationSignals();
+  }
+};
+
+TEST_F(ProgramEndTest, EachWayOfEndingWaitsForTheStopThenUnloadsOnce) {
+  struct Case {
+    const char* name;
+    std::function<void()> ask;
+  };
+  const Case cases[] = {
+      {"TERM", [] { raise(SIGTERM); }},
+      {"HUP", [] { raise(SIGHUP); }},
+      {"INT", [] { raise(SIGINT); }},
+      {"session end", [] {
+         QEvent quit(QEvent::Quit);
+         QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+       }},
+  };
+  OpenStore()->AppendToRecentList("Radio Lumen", 96);
+  int left = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(LoadMainWindow());
+    ProgramEnd end;
+    TerminationSignals endSignals;
+    QObject::connect(&endSignals, &TerminationSignals::EndRequested, &end, &ProgramEnd::RequestEnd);
+    end.SetMainWindow(&Main());
+    int unloads = 0;
+    int ended = 0;
+    QObject::connect(&Main(), &frmMain::Unloading, [&unloads] { ++unloads; });
+    QObject::connect(&end, &ProgramEnd::Ended, [&ended] { ++ended; });
+    left += 10;
+    Main().move(left, 40);
+    fake_engine::Clear();
+
+    // Asked for in the stop of a station change, and again in the unload's stop.
+    bool aliveAfterFirst = false;
+    int asked = 0;
+    fake_engine::SetCallHook([&](const fake_engine::Entry& call) {
+      if (call.name != "StopStream" || asked == 2) return;
+      c.ask();
+      Pump(30);
+      if (++asked == 1) aliveAfterFirst = MainAlive() && Main().Session().HasStore();
+    });
+    Main().Session().ChooseStation("Station Two", 128);
+    Main().mnuStation_MenuItemSelected();
+    EXPECT_TRUE(aliveAfterFirst);
+    ASSERT_TRUE(PumpUntil([&] { return !MainAlive() && ended > 0; }));
+    fake_engine::SetCallHook(nullptr);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(unloads, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(end.MainWindowUnloaded());
+    EXPECT_EQ(OpenStore()->ScreenPosition(), QStringLiteral("%1:600").arg(left * 15));
+    const Names calls = fake_engine::CallNames();
+    EXPECT_EQ(calls, (Names{"StopStream", "RequestStationURL", "StopStream"}));
+  }
+}
+
+TEST_F(ProgramEndTest, AnEndAskedBeforeTheMainWindowExistsClosesItOnceItsStartHasEnded) {
+  OpenStore()->AppendToRecentList("Radio Lumen", 96);
+  ProgramEnd end;
+  end.RequestEnd();
+  int ended = 0;
+  QObject::connect(&end, &ProgramEnd::Ended, [&ended] { ++ended; });
+  // As the start-up check does: the window is handed over before it loads.
+  auto* main = new frmMain;
+  end.SetMainWindow(main);
+  main->Form_Load(QString());
+  EXPECT_EQ(ended, 0);
+  ASSERT_TRUE(PumpUntil([&] { return end.MainWindowUnloaded() && ended == 1; }));
+  EXPECT_EQ(fake_engine::CallNames().front(), "GetMenuInfo");
+  EXPECT_EQ(fake_engine::CallNames().back(), "StopStream");
+}
+
+TEST_F(ProgramEndTest, ADialogLeftOpenClosesAsItsCancelWouldAndTheWindowFollows) {
+  ASSERT_TRUE(LoadMainWindow());
+  ProgramEnd end;
+  TerminationSignals endSignals;
+  QObject::connect(&endSignals, &TerminationSignals::EndRequested, &end, &ProgramEnd::RequestEnd);
+  end.SetMainWindow(&Main());
+  bool dialogShown = false;
+  QTimer::singleShot(0, [&] {
+    dialogShown = QApplication::activeModalWidget() != nullptr;
+    raise(SIGTERM);
+  });
+  Click("pbOptions");  // returns when the options dialog has closed
+  EXPECT_TRUE(dialogShown);
+  ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); }));
+  EXPECT_TRUE(end.MainWindowUnloaded());
+}
+
+TEST(TerminationSignals, ASignalIgnoredAtStartStaysIgnored) {
+  // In a child of its own: the handlers are the process's.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGHUP, SIG_IGN);
+    InstallTerminationSignals();
+    struct sigaction hup {}, term {};
+    sigaction(SIGHUP, nullptr, &hup);
+    sigaction(SIGTERM, nullptr, &term);
+    raise(SIGHUP);
+    _exit(hup.sa_handler == SIG_IGN && term.sa_handler != SIG_DFL ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
+}  // namespace player
