@@ -6,7 +6,8 @@ one line saying the display went away and a status that is not 0, never by a
 signal (an abort) and never hanging; its database stays intact and the engine
 leaves nothing in its work folder.
 
-    lost_display_test.py [--runs N]   (N runs, default 3; a count for measuring)
+    lost_display_test.py [--runs N] [--keep-going]
+    (N runs, default 3; for measuring, a count and every run whatever the one before did)
 """
 
 import argparse
@@ -43,6 +44,9 @@ class UnreadProgram(Program):
 class LostDisplayJourney(Journey):
     """The world and its gates once; a new desktop (and program) for every run."""
 
+    keep_going = False
+    failed_runs = []
+
     def new_desktop(self, run_number):
         if self.desktop is not None:
             self.desktop.stop()
@@ -61,7 +65,13 @@ class LostDisplayJourney(Journey):
             work()
         except Exception as failure:  # noqa: BLE001 - reported with the run's name
             self._note(name, "FAILED", time.monotonic() - started)
-            raise StepFailed("run %d failed: %s" % (self.number, failure)) from failure
+            self.failed_runs.append(name)
+            if not self.keep_going:
+                raise StepFailed("run %d failed: %s" % (self.number, failure)) from failure
+            print("run %d failed: %s" % (self.number, failure), flush=True)
+            if self.program.running():
+                self.program.stop()
+            return
         self._note(name, "passed", time.monotonic() - started)
 
 
@@ -93,7 +103,10 @@ def display_goes_away(j, run_number, outcomes):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=3)
-    runs = parser.parse_args().runs
+    parser.add_argument("--keep-going", action="store_true")
+    options = parser.parse_args()
+    runs = options.runs
+    LostDisplayJourney.keep_going = options.keep_going
     outcomes = {}
 
     def journey(j):
@@ -101,8 +114,8 @@ def main():
             j.step("display-goes-away-%d" % number, lambda number=number: display_goes_away(j, number, outcomes))
 
     result = run(journey, "e2e_program_end_lost_display", LostDisplayJourney)
-    print("exit statuses after the display went away: %s" % outcomes, flush=True)
-    return result
+    print("exit statuses after the display went away (None: still running): %s" % outcomes, flush=True)
+    return 1 if LostDisplayJourney.failed_runs else result
 
 
 if __name__ == "__main__":
