@@ -88,7 +88,7 @@ class frmMain : public QWidget {
   void pbClose_Click();
   // The display has gone: stops the engine stream (its tracks are finished
   // and its work files cleared) and closes the store, without the toolkit.
-  // The program ends right after; nothing of the window is touched.
+  // The program ends right after, without the window's unload.
   void EndWithoutDisplay();
 
   // The identifier the catalog service knows this installation by (also used by the options dialog).

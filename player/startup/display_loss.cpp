@@ -60,21 +60,38 @@ bool DisplayBroken() {
 // when its connection breaks; it must not return.
 int OnXlibInputOutputError(Display*) { EndForLostDisplay(); }
 
-// A main-loop source of a higher priority than the toolkit's: the loop that
-// would have the toolkit read the broken connection (and call exit()) runs
-// this one alone.
+// A main-loop source of a higher priority than the toolkit's, on the X
+// connection's socket: the loop that would have the toolkit read the broken
+// connection (and call exit()) runs this one alone, mostly before the toolkit
+// has noticed anything (the socket hangs up the moment the server goes).
+gpointer g_socketTag = nullptr;
+bool SocketHungUp(GSource* source) {
+  return g_socketTag != nullptr && (g_source_query_unix_fd(source, g_socketTag) & (G_IO_HUP | G_IO_ERR)) != 0;
+}
 gboolean BrokenDisplayPrepare(GSource*, gint* timeout) {
   *timeout = -1;
   return DisplayBroken();
 }
-gboolean BrokenDisplayCheck(GSource*) { return DisplayBroken(); }
+gboolean BrokenDisplayCheck(GSource* source) { return SocketHungUp(source) || DisplayBroken(); }
 gboolean BrokenDisplayDispatch(GSource*, GSourceFunc, gpointer) { EndForLostDisplay(); }
 GSourceFuncs g_brokenDisplayFuncs{BrokenDisplayPrepare, BrokenDisplayCheck, BrokenDisplayDispatch, nullptr, nullptr,
                                   nullptr};
 GSource* g_brokenDisplaySource = nullptr;
 
-// Any other way to exit() while the display is broken (the toolkit noticing
-// it outside the main loop) still ends here, with what exit() left standing.
+// exit() runs the calling thread's thread_local destructors before any
+// exit-time handler or static destructor. This one lives on the GUI thread,
+// so when the toolkit calls exit() there over a broken display (it noticed
+// first, within the loop's step), the end above still runs while everything
+// the engine's threads use stands.
+struct GuiThreadExit {
+  bool watched = false;
+  ~GuiThreadExit() {
+    if (watched && DisplayBroken()) EndForLostDisplay();
+  }
+};
+thread_local GuiThreadExit t_guiThreadExit;
+
+// exit() on another thread while the display is broken still ends here.
 void EndIfDisplayBrokeAtExit() {
   if (DisplayBroken()) EndForLostDisplay();
 }
@@ -88,8 +105,11 @@ DisplayLossWatch::DisplayLossWatch(std::function<void()> endWithoutDisplay) {
   g_endWithoutDisplay = std::move(endWithoutDisplay);
   g_connection = x11->connection();
   XSetIOErrorHandler(OnXlibInputOutputError);
+  t_guiThreadExit.watched = true;
   g_brokenDisplaySource = g_source_new(&g_brokenDisplayFuncs, sizeof(GSource));
   g_source_set_priority(g_brokenDisplaySource, G_PRIORITY_HIGH);
+  g_socketTag = g_source_add_unix_fd(g_brokenDisplaySource, xcb_get_file_descriptor(g_connection),
+                                     static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR));
   g_source_attach(g_brokenDisplaySource, g_main_context_default());
   static const bool registered = std::atexit(EndIfDisplayBrokeAtExit) == 0;
   if (!registered) qCWarning(lcTolvarine, "A lost display is not watched for at exit");
@@ -98,10 +118,12 @@ DisplayLossWatch::DisplayLossWatch(std::function<void()> endWithoutDisplay) {
 DisplayLossWatch::~DisplayLossWatch() {
   if (!g_connection) return;
   g_connection = nullptr;
+  t_guiThreadExit.watched = false;
   if (g_brokenDisplaySource) {
     g_source_destroy(g_brokenDisplaySource);
     g_source_unref(g_brokenDisplaySource);
     g_brokenDisplaySource = nullptr;
+    g_socketTag = nullptr;
   }
   g_endWithoutDisplay = nullptr;
 }
