@@ -7,7 +7,7 @@ packages=(
   libsqlite3-dev sqlite3
   libcurl4-openssl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libtag1-dev
-  qt6-base-dev
+  qt6-base-dev libxcb1-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
   googletest libgtest-dev
