@@ -15,6 +15,7 @@
 #pragma once
 
 #include "player/controls/scroll_label.h"
+#include "player/main_window/window_drag.h"
 #include "player/menus/station_menu_chain.h"
 #include "player/session/station_session.h"
 
@@ -213,14 +214,11 @@ class frmMain : public QWidget {
   void ShowVolumeLevel(qint32 lVolume);
   void SetApplicationIcon(const QIcon& icon);
   QString NextScrollText();
-  // Moves the frameless window with the mouse, as if its caption were grabbed.
-  void StartWindowDrag(QMouseEvent* event);
-  // The mouse on the skin and the labels: a press drags the window (moved by
-  // hand from press to release where the window system does not move it), a
-  // click on the station label opens its web page. True when taken.
+  // The mouse on the skin and the labels: a drag with the left button moves
+  // the window, as if its caption were grabbed; a click on the station label
+  // opens its web page. True when taken.
   bool HandleControlMouse(QObject* watched, QEvent* event);
-  bool m_bManualDrag = false;
-  QPoint m_dragOffset;  // from the window's corner to the mouse, while dragged by hand
+  WindowDrag m_windowDrag{*this};
   bool m_bStationLabelPressed = false;
 
   // ---- Controls ----

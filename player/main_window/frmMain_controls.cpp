@@ -27,7 +27,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWindow>
 
 namespace player {
 
@@ -265,16 +264,6 @@ void frmMain::SetApplicationIcon(const QIcon& icon) {
   });
 }
 
-void frmMain::StartWindowDrag(QMouseEvent* event) {
-  Catch([&] {
-    m_bManualDrag = false;
-    if (QWindow* window = windowHandle(); window && window->startSystemMove()) return;
-    // No move from the window system: the window follows the mouse until release.
-    m_bManualDrag = true;
-    m_dragOffset = event->globalPosition().toPoint() - pos();
-  });
-}
-
 bool frmMain::HandleControlMouse(QObject* watched, QEvent* event) {
   auto* mouse = static_cast<QMouseEvent*>(event);
   if (watched == lblStation) {
@@ -286,22 +275,25 @@ bool frmMain::HandleControlMouse(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-      StartWindowDrag(mouse);
-      return true;
-    case QEvent::MouseMove:
-      if (!m_bManualDrag) return false;
-      move(mouse->globalPosition().toPoint() - m_dragOffset);
-      return true;
-    case QEvent::MouseButtonRelease:
-      if (!m_bManualDrag) return false;
-      if (mouse->buttons() == Qt::NoButton) m_bManualDrag = false;
-      return true;
-    default:
-      return false;
-  }
+  bool taken = false;
+  Catch([&] {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        m_windowDrag.Press(*mouse);
+        taken = true;  // a press on a grip goes no further, whichever button
+        break;
+      case QEvent::MouseMove:
+        taken = m_windowDrag.Move(*mouse);
+        break;
+      case QEvent::MouseButtonRelease:
+        taken = m_windowDrag.Release(*mouse);
+        break;
+      default:
+        break;
+    }
+  });
+  return taken;
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {

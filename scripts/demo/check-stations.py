@@ -5,9 +5,13 @@
 
 One station per line, six columns separated by tabs: name, bitrate (a whole
 number of kbit/s), genre, sub-genre, format, stream address (http://...).
-Empty lines and lines starting with "#" are skipped. A file that is fine
-passes in silence; otherwise one line naming the file (and the line) goes to
-standard error and the exit status is 1.
+Spaces around a column do not count: the directory and the catalog service
+serve every column trimmed. Empty lines and lines starting with "#" are
+skipped. The player tells stations apart by name and bitrate, so two lines
+with the same name and bitrate are one station (filed under two genres, say)
+and must have the same address. A file that is fine passes in silence;
+otherwise one line naming the file (and the line or lines) goes to standard
+error and the exit status is 1.
 """
 
 import re
@@ -16,28 +20,46 @@ import sys
 COLUMNS = ("name", "bitrate", "genre", "sub-genre", "format", "stream address")
 BITRATE = re.compile(r"^[0-9]+$")
 LARGEST_BITRATE = 2**31 - 1  # the catalog keeps bitrates as 32-bit numbers
+SCHEME = "http://"
 
 
 class BadFile(Exception):
     pass
 
 
-def line_fault(text):
-    """What is wrong with one station line, or None."""
-    fields = text.split("\t")
+class LineFault(Exception):
+    pass
+
+
+def station_of(text):
+    """The station on one line as the services serve it: {column: trimmed text}."""
+    fields = [field.strip() for field in text.split("\t")]
     if len(fields) != len(COLUMNS):
-        return "expected six columns separated by tabs (%s), found %d" % (", ".join(COLUMNS), len(fields))
-    for column, field in zip(COLUMNS, fields):
-        if not field.strip():
-            return "the %s is empty" % column
-    bitrate = fields[1].strip()
+        raise LineFault("expected six columns separated by tabs (%s), found %d" % (", ".join(COLUMNS), len(fields)))
+    station = dict(zip(COLUMNS, fields))
+    for column in COLUMNS:
+        if not station[column]:
+            raise LineFault("the %s is empty" % column)
+    bitrate = station["bitrate"]
     if not BITRATE.match(bitrate) or int(bitrate) > LARGEST_BITRATE:
-        return 'the bitrate "%s" is not a whole number of kbit/s' % bitrate
-    address = fields[5].strip()
-    if not address.startswith("http://") or address == "http://":
-        return ('the stream address "%s" is not an http:// address (stations must send MP3 over ICY/HTTP,'
-                " not HTTPS)" % address)
-    return None
+        raise LineFault('the bitrate "%s" is not a whole number of kbit/s' % bitrate)
+    address = station["stream address"]
+    # The player finds a station's address in its playlist by a lower-case "http://".
+    if address.lower().startswith(SCHEME) and not address.startswith(SCHEME):
+        raise LineFault('the stream address "%s" must start with "%s" written in lower case' % (address, SCHEME))
+    if not address.startswith(SCHEME) or address == SCHEME:
+        raise LineFault('the stream address "%s" is not an http:// address (stations must send MP3 over ICY/HTTP,'
+                         " not HTTPS)" % address)
+    return station
+
+
+def twin_fault(path, first, number, station):
+    """The line for two lines that give one station two addresses."""
+    first_number, first_station = first
+    return ('%s, lines %d and %d: "%s" at %d kbit/s has two stream addresses ("%s" and "%s"); the player tells'
+            " stations apart by name and bitrate, so give one of them another name"
+            % (path, first_number, number, station["name"], int(station["bitrate"]), first_station["stream address"],
+               station["stream address"]))
 
 
 def check(path):
@@ -48,7 +70,7 @@ def check(path):
         raise BadFile("%s: there is no such file" % path)
     except OSError as error:
         raise BadFile("%s: cannot be read (%s)" % (path, error.strerror))
-    stations = 0
+    first_lines = {}  # (name, bitrate) -> (line number, station) of its first line
     for number, raw in enumerate(content.split(b"\n"), 1):
         try:
             text = raw.decode("utf-8-sig" if number == 1 else "utf-8").rstrip("\r")
@@ -56,11 +78,14 @@ def check(path):
             raise BadFile("%s, line %d: is not UTF-8 text" % (path, number))
         if not text.strip() or text.startswith("#"):
             continue
-        fault = line_fault(text)
-        if fault:
+        try:
+            station = station_of(text)
+        except LineFault as fault:
             raise BadFile("%s, line %d: %s" % (path, number, fault))
-        stations += 1
-    if stations == 0:
+        first = first_lines.setdefault((station["name"], int(station["bitrate"])), (number, station))
+        if first[1]["stream address"] != station["stream address"]:
+            raise BadFile(twin_fault(path, first, number, station))
+    if not first_lines:
         raise BadFile("%s: lists no station" % path)
 
 

@@ -115,7 +115,9 @@ TEST_F(WebExchangeTest, LooksStationsUpThroughTheLocalDirectory) {
                       "Jazz & Blues Cafe\t128\tJazz\tSmooth\tMP3\thttp://127.0.0.1:9/jazz-128\n"
                       "jazz & blues cafe\t96\tJazz\tSmooth\tMP3\thttp://127.0.0.1:9/lower-96\n"
                       "Polar Drift\t128\tElectronic\tDowntempo\tAAC\thttp://127.0.0.1:9/aac\n"
-                      "Talk Radio\t32\tTalk\tNews\tmp3\n");
+                      "Talk Radio\t32\tTalk\tNews\tmp3\n"
+                      " Spaced Out \t 128 \t Jazz \t Smooth \t MP3 \t http://127.0.0.1:9/spaced \n"
+                      "Capital Scheme\t128\tJazz\tSmooth\tMP3\tHTTP://127.0.0.1:9/capital\n");
   LocalService directory("directory_service/directory_service.py",
                          {"--stations", stations, "--stream-url", "http://127.0.0.1:9/default"}, folder_);
   ASSERT_GT(directory.Port(), 0);
@@ -137,6 +139,8 @@ TEST_F(WebExchangeTest, LooksStationsUpThroughTheLocalDirectory) {
       {"Jazz & Blues Cafe", 96, "(offline)"},  // only a name in other letter case has 96
       {"Polar Drift", 128, "(offline)"},        // not MP3
       {"Talk Radio", 32, "http://127.0.0.1:9/default"},
+      {"Spaced Out", 128, "http://127.0.0.1:9/spaced"},  // spaces around every column
+      {"Capital Scheme", 128, "(offline)"},             // the playlist's address needs a lower-case scheme
       {"Nobody", 128, "(offline)"},
   };
   for (const Case& c : cases) EXPECT_EQ(LookUp(c.name, c.bitrate), c.outcome) << c.name << " " << c.bitrate;

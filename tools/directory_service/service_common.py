@@ -88,16 +88,17 @@ def serve(handler_class, options, **state):
 def read_stations(path, default_stream_url):
     """Reads a stations file: one station per line, tab-separated fields
     name, bitrate (kbit/s), genre, sub-genre, and optionally format (default
-    MP3) and stream address (default: the given one). Empty lines and lines
-    starting with "#" are skipped."""
+    MP3) and stream address (default: the given one). Spaces around a field
+    are not part of it (scripts/demo/check-stations.py reads the file so).
+    Empty lines and lines starting with "#" are skipped."""
     stations = []
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.rstrip("\r\n")
             if not line.strip() or line.startswith("#"):
                 continue
-            fields = line.split("\t")
-            if len(fields) < 4 or not fields[1].strip().isdigit():
+            fields = [field.strip() for field in line.split("\t")]
+            if len(fields) < 4 or not fields[1].isdigit():
                 raise SystemExit("%s:%d: expected name, bitrate, genre, sub-genre" % (path, number))
             stations.append({
                 "name": fields[0],

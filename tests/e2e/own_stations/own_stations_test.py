@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A user's own station list, as `make run STATIONS=FILE` plays it. A radio
 server on 127.0.0.1 stands for stations on the internet: FILE lists two of
-its stations by their addresses alone, under names and genres of the user's.
+its stations by their addresses alone, under names and genres of the user's
+(the second with spaces around its columns, as a hand-written file may have).
 scripts/run.sh serves FILE through the directory and the catalog service and
 starts the real program on the test's desktop. The program tunes into FILE's
 first station at its first start, finds the other one in its station menus,
@@ -45,9 +46,10 @@ class OwnStationsJourney(Journey):
         self.stations_file = os.path.join(self.folder, "my stations.tsv")
         with open(self.stations_file, "w", encoding="utf-8") as f:
             f.write("# name\tbitrate\tgenre\tsub-genre\tformat\tstream address\n")
-            for st in (FIRST, CHOSEN):
+            for st, pad in ((FIRST, ""), (CHOSEN, " ")):
                 address = "http://127.0.0.1:%d%s" % (self.world.icecast_port, st["mount"])
-                f.write("\t".join((st["name"], str(st["bitrate"]), st["genre"], st["subgenre"], "MP3", address)) + "\n")
+                columns = (st["name"], str(st["bitrate"]), st["genre"], st["subgenre"], "MP3", address)
+                f.write("\t".join(pad + column + pad for column in columns) + "\n")
         self.program = Program(self.desktop, os.path.join(self.folder, "home"), None, None)
         self.run_tmp = os.path.join(self.folder, "run-tmp")
         os.makedirs(self.run_tmp)
