@@ -96,6 +96,13 @@ void EndIfDisplayBrokeAtExit() {
   if (DisplayBroken()) EndForLostDisplay();
 }
 
+// Once the display is gone, the program's own line says so: what the toolkit
+// (or anything else) would report on the way out is not shown beside it.
+QtMessageHandler g_shownMessages = nullptr;
+void QuietOnceDisplayBroken(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (!DisplayBroken() && g_shownMessages) g_shownMessages(type, context, message);
+}
+
 }  // namespace
 
 DisplayLossWatch::DisplayLossWatch(std::function<void()> endWithoutDisplay) {
@@ -105,6 +112,7 @@ DisplayLossWatch::DisplayLossWatch(std::function<void()> endWithoutDisplay) {
   g_endWithoutDisplay = std::move(endWithoutDisplay);
   g_connection = x11->connection();
   XSetIOErrorHandler(OnXlibInputOutputError);
+  g_shownMessages = qInstallMessageHandler(QuietOnceDisplayBroken);
   t_guiThreadExit.watched = true;
   g_brokenDisplaySource = g_source_new(&g_brokenDisplayFuncs, sizeof(GSource));
   g_source_set_priority(g_brokenDisplaySource, G_PRIORITY_HIGH);
@@ -118,6 +126,7 @@ DisplayLossWatch::DisplayLossWatch(std::function<void()> endWithoutDisplay) {
 DisplayLossWatch::~DisplayLossWatch() {
   if (!g_connection) return;
   g_connection = nullptr;
+  qInstallMessageHandler(g_shownMessages);
   t_guiThreadExit.watched = false;
   if (g_brokenDisplaySource) {
     g_source_destroy(g_brokenDisplaySource);

@@ -85,11 +85,14 @@ def display_goes_away(j, run_number, outcomes):
     time.sleep(random.uniform(0, 3))  # the loss lands anywhere in the stream's work
     xvfb = j.desktop._processes[0][1]
     kill = signal.SIGTERM if run_number % 2 else signal.SIGKILL
+    at_kill = os.path.getsize(log)
     xvfb.send_signal(kill)
     status = j.program.wait_for_exit(END_SECONDS)
     with open(log, errors="replace") as f:
         f.seek(before)
         said = f.read()
+        f.seek(at_kill)
+        said_after_kill = f.read()
     outcomes[status] = outcomes.get(status, 0) + 1
     if status is None:
         j.program.stop()
@@ -97,6 +100,8 @@ def display_goes_away(j, run_number, outcomes):
     check(status > 0, "the program ended by signal %s after its display went away; it said:\n%s" % (-status, said))
     lines = [line for line in said.splitlines() if LOST_DISPLAY_LINE in line]
     check(len(lines) == 1, "the program said %d times that the display went away; it said:\n%s" % (len(lines), said))
+    check(said_after_kill.strip() == lines[0].strip(),
+          "besides its line, the program said after the display went away:\n%s" % said_after_kill)
     ending.check_left_intact(j.program, "the display's end (X server %s)" % kill.name)
 
 
