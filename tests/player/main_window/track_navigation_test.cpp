@@ -9,6 +9,7 @@
 #include "store/options/class_options.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace player {
 namespace {
@@ -174,6 +175,21 @@ TEST_F(TrackNavigationTest, AVanishedTrackStopsOnlyThePlayerAndLiveReturns) {
   Access().pbLive_Click();
   EXPECT_EQ(Label("lblMessage")->text(), "Connection Dropped.  Attempting to re-connect...");
   EXPECT_EQ(Main().Session().Player().URL(), kRelay);
+}
+
+TEST_F(TrackNavigationTest, CaptureOfAVanishedTrackSaysItIsGoneAndMakesNoFolder) {
+  PlayLiveWithThreeCachedTracks();
+  const QString recordFolder = DataHome() + "/Recordings/";
+  Main().Session().Store().SetRecordDirectory(recordFolder);
+  const QDateTime three = QDateTime::fromString(CacheTimeOf(paths_[2]), "yyyy-MM-dd hh:mm:ss");
+  QFile::remove(paths_[2]);
+  Main().LoadCachedFile(three, "", "Radio Lumen", 128000, "Artist three", "Title three", paths_[2]);
+  ClearMessages();
+
+  Click("pbCapture");
+  EXPECT_EQ(Messages(), QStringList{"The selected track is no longer in the cache.  Please choose another track."});
+  EXPECT_FALSE(QFileInfo::exists(recordFolder + "Radio Lumen"));
+  EXPECT_EQ(fake_engine::Calls("CaptureCurrentTrack").size(), 0u);
 }
 
 TEST_F(TrackNavigationTest, PowerOffWhileACachedTrackPlaysStopsEverything) {
