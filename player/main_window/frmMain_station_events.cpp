@@ -237,6 +237,7 @@ void frmMain::ReconnectPlayer() {
   // window says so.
   if (!m_session.CacheTime().isEmpty()) {
     m_session.SelectLive();
+    tmrDelayedNextTrack.stop();
     ShowLiveBroadcastLabels();
   }
   // A track the user chooses while messages run is the latest choice: it plays instead.

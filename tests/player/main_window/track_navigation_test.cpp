@@ -7,6 +7,7 @@
 #include "player/controls/image_button.h"
 #include "platform/mediaplayer/media_player.h"
 #include "store/options/class_options.h"
+#include "tests/e2e/support/fast_station.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -96,6 +97,14 @@ TEST_F(TrackNavigationTest, PreviousPlaysTheNewestAndNextReturnsToLive) {
 
 TEST_F(TrackNavigationTest, TheEndOfTheNewestCachedTrackReturnsToLive) {
   PlayLiveWithThreeCachedTracks();
+  // The newest track is real audio: the player plays it to its end (a file it
+  // cannot read would send it back to the live broadcast at once).
+  const std::string mp3 = e2e::ToneMp3(DataHome().toStdString(), 440, 2);
+  ASSERT_FALSE(mp3.empty());
+  QFile newest(paths_[2]);
+  ASSERT_TRUE(newest.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  newest.write(mp3.data(), static_cast<qint64>(mp3.size()));
+  newest.close();
   Access().pbPreviousTrack_Click();
   Access().wmp1_PlayStateChange(mediaplayer::kPlayStateStopped);
   EXPECT_TRUE(Access().tmrDelayedNextTrack().isActive());
