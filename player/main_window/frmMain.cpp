@@ -233,7 +233,7 @@ void frmMain::ConnectControls() {
   using S = StationSession;
   connect(&m_session, &S::TuningRequested, this, [this] { RunEntryPoint([this] { mnuStation_MenuItemSelected(); }); });
   connect(&m_session, &S::ReturnToRelayDue, this, [this] { RunEntryPoint([this] { ReconnectPlayer(); }); });
-  connect(&m_session, &S::PlayModeChanged, this, [this](PlayMode mode) { ShowPlayMode(mode); });
+  connect(&m_session, &S::WhatPlaysChanged, this, [this] { ShowWhatPlays(); });
   connect(&m_session, &S::ShowWindowRequested, this, [this] { RunEntryPoint([this] { ShowFromTray(); }); });
   connect(&m_session, &S::ExitRequested, this, [this] { RunEntryPoint([this] { ExitFromTray(); }); });
 }

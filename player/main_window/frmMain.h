@@ -6,6 +6,8 @@
 //   frmMain_startup_power.cpp    load, power on and off, unload, close, minimise, busy state
 //   frmMain_station_events.cpp   station start, engine and media player events, DisplayMessage
 //   frmMain_track_navigation.cpp previous, next, live, cached tracks
+//   frmMain_what_plays.cpp       what the window shows of what plays: the live
+//                                caption, the track buttons and the station scroll
 //   frmMain_controls.cpp         record, capture, volume, presets, station menus,
 //                                options, station label, icon, dragging, name scroll
 //
@@ -163,6 +165,8 @@ class frmMain : public QWidget {
   // A station change ends what played: the position returns to live, and a
   // stop of the media player advances to no cached track.
   void EndPlayForStationChange();
+  // An offline answer for the station: what plays ends, and Live has no broadcast to return to.
+  void EndPlayForOfflineStation();
   void StartStation(const QString& strURL);
   void ReconnectPlayer();
   QString RelayURL() const;
@@ -183,6 +187,16 @@ class frmMain : public QWidget {
   void wmp1_StatusChange();
   void SetPlayingControlsEnabled(bool bEnabled);
 
+  // ---- frmMain_what_plays.cpp ----
+  // Shows what plays, decided here alone from the session's play mode,
+  // position and live broadcast: the "Live"/"Cached" caption, the track
+  // buttons with their tips, and whether the station line scrolls. Runs
+  // whenever what plays changes, and after anything else it depends on.
+  void ShowWhatPlays();
+  void SetLiveCaption(bool bCached);
+  // The player has reached playing for what is selected: the station line may scroll.
+  bool m_bPlaybackStarted = false;
+
   // ---- frmMain_track_navigation.cpp ----
   bool UpdatePreviousTrackButton(CachedTrack* previous = nullptr);
   bool UpdateNextTrackButton(CachedTrack* next = nullptr);
@@ -191,11 +205,12 @@ class frmMain : public QWidget {
   void pbPreviousTrack_Click();
   void pbNextTrack_Click();
   void pbLive_Click();
+  // Live's return to the relay of a station on the air.
+  void ReturnToRelay();
+  // The live broadcast's labels: its bitrate, web page, station, artist and title.
+  void ShowLiveBroadcastLabels();
   void pbGoBack_Click();
   void tmrDelayedNextTrack_Timer();
-  void SetLiveCaption(bool bCached);
-  // The live caption follows the session's play mode once it is live or cached.
-  void ShowPlayMode(PlayMode mode);
 
   // ---- frmMain_controls.cpp ----
   void pbRecord_Click();

@@ -15,6 +15,7 @@
 #include "player/main_window/controls_rules.h"
 #include "player/main_window/logging_failures.h"
 #include "player/main_window/main_window_link.h"
+#include "player/main_window/status_texts.h"
 #include "player/menus/class_menu.h"
 #include "player/menus/frmMnuCategory.h"
 #include "player/menus/frmMnuStation.h"
@@ -22,6 +23,7 @@
 #include "player/skin_picture.h"
 #include "player/window_helpers.h"
 #include "store/database/record_set.h"
+#include "store/files/file_helpers.h"
 #include "store/options/class_options.h"
 
 #include <QIcon>
@@ -56,6 +58,7 @@ void frmMain::pbRecord_Click() {
 
 void frmMain::pbCapture_Click() {
   QString message;
+  MessageIcon icon = MessageIcon::Information;
   {
     HourglassPointer hourglass;
     if (m_session.CacheTime().isEmpty()) {
@@ -63,19 +66,26 @@ void frmMain::pbCapture_Click() {
       m_session.Engine().CaptureCurrentTrack();
       message = QStringLiteral("The current track will be captured on completion.");
     } else {
+      // A track whose file is gone (or whose row the cache trim removed) has
+      // nothing to copy: no folder is made for it, and the user is told.
+      message = kMissingTrackMessage;
+      icon = MessageIcon::Exclamation;
       RecordSet rows;
       Options().GetCachedFileList(rows);
       for (int row = 1; rows.IsTable() && row <= rows.UpperBound(); ++row) {
         if (rows.At(row, kCachedCacheTime).toString() != m_session.CacheTime()) continue;
+        const QString file = rows.At(row, kCachedFilePath).toString();
+        if (!FileHasData(file)) break;
         CopyToRecordFolder(Options().RecordDirectory(), rows.At(row, kCachedStationName).toString(),
-                           rows.At(row, kCachedArtist).toString(), rows.At(row, kCachedFilePath).toString());
+                           rows.At(row, kCachedArtist).toString(), file);
         message = QStringLiteral("The current track has been captured.");
+        icon = MessageIcon::Information;
         break;
       }
     }
   }
   // The box is answered with the ordinary pointer.
-  if (!message.isEmpty()) ShowMessage(this, message, QString::fromLatin1(kCaptureTitle), MessageIcon::Information);
+  ShowMessage(this, message, QString::fromLatin1(kCaptureTitle), icon);
 }
 
 // ---- Volume ----

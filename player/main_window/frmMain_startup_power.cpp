@@ -118,9 +118,8 @@ void frmMain::Form_Load(const QString& commandLine) {
     pbRecord->SetChecked(Options().RecordMode());
     lblStation->setCursor(HandCursor());
 
-    m_session.ForgetCachedTrack();
-    UpdatePreviousTrackButton();
-    UpdateNextTrackButton();
+    // The live position, with the track buttons shown for it.
+    m_session.EndPlay(PlayMode::Off);
 
     CommandLineFile = commandLine;
     if (CommandLineFile.size() >= 2 && CommandLineFile.startsWith(QLatin1Char('"')) &&
@@ -172,8 +171,7 @@ void frmMain::pbPower_Click() {
     pbCapture->SetEnabled(true);
     pbStation->SetEnabled(true);
     for (ImageButton* level : pbVolLevel) level->SetEnabled(true);
-    UpdatePreviousTrackButton();
-    UpdateNextTrackButton();
+    ShowWhatPlays();
 
     ChooseFirstStation();
   } else {

@@ -8,6 +8,7 @@
 #include "player/controls/image_button.h"
 #include "player/engine_client/engine_control.h"
 #include "player/engine_client/qt_host_loop.h"
+#include "player/main_window/status_texts.h"
 #include "player/tray/frmSysTray.h"
 #include "store/failure_log.h"
 #include "store/options/class_options.h"
@@ -16,9 +17,6 @@ namespace player {
 
 namespace {
 
-const QString kOfflineMessage =
-    QStringLiteral("The requested station is currently offline.  Please choose another station.");
-const QString kDroppedMessage = QStringLiteral("Connection Dropped.  Attempting to re-connect...");
 constexpr char kStoredDateFormat[] = "yyyy-MM-dd hh:mm:ss";
 
 }  // namespace
@@ -58,8 +56,7 @@ void frmMain::mnuStation_MenuItemSelected() {
     // choice: it plays on when the station arrives. One chosen before the
     // media player stopped has ended with it.
     if (m_session.Mode() != PlayMode::Cached) EndPlayForStationChange();
-    UpdatePreviousTrackButton();
-    UpdateNextTrackButton();
+    ShowWhatPlays();
 
     DoEvents();
     if (m_session.Choice() != choice) return;
@@ -71,8 +68,18 @@ void frmMain::mnuStation_MenuItemSelected() {
 void frmMain::EndPlayForStationChange() {
   // From here on a stop of the media player ends no cached track: the
   // station change never advances to the next one.
-  m_session.SetMode(PlayMode::Tuning);
-  m_session.ForgetCachedTrack();
+  m_session.TuningStarted();
+  m_session.EndPlay(PlayMode::Tuning);
+  tmrDelayedNextTrack.stop();
+}
+
+void frmMain::EndPlayForOfflineStation() {
+  // A track chosen while the station tuned ends as well: there is no
+  // broadcast behind it for Live and Next to return to.
+  StationOffline = true;
+  AwaitingPlay = false;
+  m_session.StationGone();
+  m_session.EndPlay(PlayMode::Off);
   tmrDelayedNextTrack.stop();
 }
 
@@ -87,10 +94,11 @@ void frmMain::TolvarineStream_OnHaveStationURL(const QString& strStationURL) {
     DoEvents();
     if (m_session.Choice() != choice || !pbPower->Checked()) return;
     if (!strStationURL.isEmpty()) {
-      ShownStation = m_session.StationName();
+      // A cached track chosen while the station tuned keeps its own station line.
+      if (m_session.CacheTime().isEmpty()) ShownStation = m_session.StationName();
       StartStation(strStationURL);
     } else {
-      m_session.SetMode(PlayMode::Off);
+      EndPlayForOfflineStation();
       DisplayMessage(kOfflineMessage, {.bStop = true, .bBeep = true, .bVisibleStop = false});
     }
   });
@@ -124,20 +132,24 @@ void frmMain::TolvarineStream_OnNewStation(const QString& /*strStationID*/, cons
     // The station is on the air, also when a cached track chosen while it
     // tuned plays on: its web page goes with the tracks it caches and with a
     // return to live, and it joins the recent stations.
+    m_session.StationOnAir();
     Options().AppendToRecentList(m_session.StationName(), m_session.Bitrate());
     m_session.SetStationWebPage(strStationWebPage);
     // A cached track that plays goes on playing; only the live broadcast switches.
     if (!m_session.CacheTime().isEmpty()) return;
-    UpdatePreviousTrackButton();
-    UpdateNextTrackButton();
     lblBitrate->setText(QStringLiteral("%1K/sec").arg(lBitrate));
     m_session.SetMode(PlayMode::Live);
     ShownWebPage = strStationWebPage;
     lblStation->setToolTip(strStationWebPage);
     AwaitingPlay = false;
+    // A track the user chooses while messages run is the latest choice: it
+    // plays, and the live broadcast waits for Live.
+    const quint64 live = m_session.Selection();
     DoEvents();
+    if (m_session.Selection() != live) return;
     wmp1->setURL(RelayURL());
     DoEvents();
+    if (m_session.Selection() != live) return;
     wmp1->controls().play();
     DoEvents();
   });
@@ -171,10 +183,7 @@ void frmMain::TolvarineStream_OnFileCached(const QString& strFile, const QString
     }
     Options().AddCachedFile(cacheTime, strFile, strArtist, strTrack, strGenre, strStationName,
                             m_session.StationWebPage(), lDurationSec, lBitrate, lFileSizeBytes);
-    if (pbPower->Checked()) {
-      UpdatePreviousTrackButton();
-      UpdateNextTrackButton();
-    }
+    if (pbPower->Checked()) ShowWhatPlays();
   });
 }
 
@@ -183,10 +192,7 @@ void frmMain::TolvarineStream_OnFileDeleted(const QString& strFile) {
     DoEvents();
     if (!m_session.HasStore()) return;
     Options().DeleteCachedFile(strFile);
-    if (pbPower->Checked()) {
-      UpdatePreviousTrackButton();
-      UpdateNextTrackButton();
-    }
+    if (pbPower->Checked()) ShowWhatPlays();
   });
 }
 
@@ -215,12 +221,9 @@ void frmMain::TolvarineStream_OnStationOffline() {
   DoEvents();
   if (m_session.Choice() != choice || !pbPower->Checked()) return;
   if (SysTray) SysTray->SetFlashIcon(true);
-  AwaitingPlay = false;
-  wmp1->controls().stop();
-  m_session.SetMode(PlayMode::Off);
-  StationOffline = true;
   // The engine has given the station up.
-  m_session.StreamStopped();
+  EndPlayForOfflineStation();
+  wmp1->controls().stop();
   DisplayMessage(kOfflineMessage, {.bBeep = true, .bVisibleStop = false});
   pbPower->SetLocked(false);
   SetCanExit(true);
@@ -230,10 +233,21 @@ void frmMain::ReconnectPlayer() {
   // Only while the engine streams is there a relay to return to; after a
   // quick run of errors the return waits for the end of a one-second pause.
   if (!m_session.MayReturnToRelayNow()) return;
+  // A cached track that failed gives way to the live broadcast, and the
+  // window says so.
+  if (!m_session.CacheTime().isEmpty()) {
+    m_session.SelectLive();
+    tmrDelayedNextTrack.stop();
+    ShowLiveBroadcastLabels();
+  }
+  // A track the user chooses while messages run is the latest choice: it plays instead.
+  const quint64 selection = m_session.Selection();
   wmp1->controls().stop();
   DoEvents();
+  if (m_session.Selection() != selection) return;
   wmp1->setURL(RelayURL());
   DoEvents();
+  if (m_session.Selection() != selection) return;
   wmp1->controls().play();
   DoEvents();
 }
@@ -267,7 +281,8 @@ void frmMain::wmp1_PlayStateChange(int NewState) {
       lblLive->show();
       lblBitrate->show();
       pbNote->setVisible(!lblTrack->text().isEmpty());
-      if (pbPower->Checked()) tmrStationScroll.start();
+      m_bPlaybackStarted = true;
+      ShowWhatPlays();
       break;
     case mediaplayer::kPlayStateBuffering: AwaitingPlay = true; break;
     default: break;
@@ -314,7 +329,9 @@ void frmMain::DisplayMessage(const QString& strMessage, const MessageFlags& flag
       wmp1->controls().stop();
       m_session.StreamStopped();
       m_session.Engine().StopStream();
-      tmrStationScroll.stop();
+      // The station line stops with what played, but scrolls on for a track
+      // the user chose while the engine stopped.
+      ShowWhatPlays();
 
       if (bVisibleStop) {
         pbPower->SetChecked(false);

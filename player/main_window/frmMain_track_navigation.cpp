@@ -8,18 +8,15 @@
 #include "player/dialogs/frmGoBack.h"
 #include "player/engine_client/qt_host_loop.h"
 #include "player/main_window/main_window_link.h"
+#include "player/main_window/status_texts.h"
 #include "store/files/file_helpers.h"
 #include "store/options/cache_texts.h"
 #include "store/options/class_options.h"
-
-#include <QPalette>
 
 namespace player {
 
 namespace {
 
-constexpr char kCached[] = "Cached";
-constexpr char kLive[] = "Live";
 constexpr char kStoredDateFormat[] = "yyyy-MM-dd hh:mm:ss";
 
 QString PreviewTooltip(const CachedTrack& track) {
@@ -30,18 +27,6 @@ QString PreviewTooltip(const CachedTrack& track) {
 }
 
 }  // namespace
-
-void frmMain::SetLiveCaption(bool bCached) {
-  QPalette palette = lblLive->palette();
-  palette.setColor(QPalette::WindowText, bCached ? QColor(255, 0, 0) : QColor(128, 128, 128));
-  lblLive->setPalette(palette);
-  lblLive->setText(QString::fromLatin1(bCached ? kCached : kLive));
-}
-
-void frmMain::ShowPlayMode(PlayMode mode) {
-  // Off and tuning show no caption: the message that says so has cleared it.
-  if (mode == PlayMode::Live || mode == PlayMode::Cached) SetLiveCaption(mode == PlayMode::Cached);
-}
 
 bool frmMain::UpdatePreviousTrackButton(CachedTrack* previous) {
   bool found = false;
@@ -98,8 +83,6 @@ bool frmMain::UpdateNextTrackButton(CachedTrack* next) {
 void frmMain::PlayCachedNeighbour(const CachedTrack& track, const QString& strMessage) {
   DisplayMessage(strMessage);
   m_session.SelectCachedTrack(track.strCacheTime);
-  UpdatePreviousTrackButton();
-  UpdateNextTrackButton();
   ShownWebPage = track.strStationWebAddress;
   lblStation->setToolTip(track.strStationWebAddress);
   ShownStation = track.strStation;
@@ -129,25 +112,53 @@ void frmMain::pbNextTrack_Click() {
 
 void frmMain::pbLive_Click() {
   if (m_session.CacheTime().isEmpty()) return;
+  switch (m_session.LiveBroadcast()) {
+    case Broadcast::OnAir: ReturnToRelay(); return;
+    case Broadcast::Tuning:
+      // No relay is fed yet: nothing plays until the station arrives, and
+      // then its broadcast does.
+      m_session.EndPlay(PlayMode::Tuning);
+      AwaitingPlay = false;
+      wmp1->controls().stop();
+      lblStation->setText(QStringLiteral("Connecting..."));
+      DisplayMessage(ShortenedStationName(m_session.StationName()), {.bTuning = true, .bClearStationText = false});
+      ShownStation = m_session.StationName();
+      return;
+    case Broadcast::None:
+      // No station plays: the message says why.
+      m_session.EndPlay(PlayMode::Off);
+      AwaitingPlay = false;
+      wmp1->controls().stop();
+      DisplayMessage(StationOffline ? kOfflineMessage : QStringLiteral("Select a station to begin."));
+      return;
+  }
+}
+
+void frmMain::ReturnToRelay() {
   if (ConnectionDropped) {
-    DisplayMessage(QStringLiteral("Connection Dropped.  Attempting to re-connect..."));
+    DisplayMessage(kDroppedMessage);
   } else if (StationOffline) {
-    DisplayMessage(QStringLiteral("The requested station is currently offline.  Please choose another station."));
+    DisplayMessage(kOfflineMessage);
   } else {
     DisplayMessage(QStringLiteral("Returning to live broadcast..."));
   }
+  // A track the user chooses while messages run is the latest choice: it plays instead.
+  const quint64 selection = m_session.Selection();
   DoEvents();
+  if (m_session.Selection() != selection) return;
 
   m_session.SelectLive();
-  UpdatePreviousTrackButton();
-  UpdateNextTrackButton();
   AwaitingPlay = false;
-
+  ShowLiveBroadcastLabels();
+  const quint64 live = m_session.Selection();
   wmp1->setURL(RelayURL());
   DoEvents();
+  if (m_session.Selection() != live) return;
   wmp1->controls().play();
   DoEvents();
+}
 
+void frmMain::ShowLiveBroadcastLabels() {
   lblBitrate->setText(QStringLiteral("%1K/sec").arg(m_session.Bitrate()));
   ShownWebPage = m_session.StationWebPage();
   lblStation->setToolTip(m_session.StationWebPage());
@@ -162,21 +173,15 @@ void frmMain::LoadCachedFile(const QDateTime& dtCacheTime, const QString& strSta
   if (!FileHasData(strFilePath)) {
     // Only what the media player plays stops: the engine goes on streaming
     // and recording, and Live returns to its broadcast.
-    DisplayMessage(QStringLiteral("The selected track is no longer in the cache.  Please choose another track."),
-                   {.bBeep = true});
+    DisplayMessage(kMissingTrackMessage, {.bBeep = true});
     m_session.SelectGoneCachedTrack(dtCacheTime.toString(QLatin1String(kStoredDateFormat)));
     tmrDelayedNextTrack.stop();
-    tmrStationScroll.stop();
     AwaitingPlay = false;
     wmp1->controls().stop();
-    UpdatePreviousTrackButton();
-    UpdateNextTrackButton();
     return;
   }
   DisplayMessage(QStringLiteral("Loading track selection..."));
   m_session.SelectCachedTrack(dtCacheTime.toString(QLatin1String(kStoredDateFormat)));
-  UpdatePreviousTrackButton();
-  UpdateNextTrackButton();
 
   ShownWebPage = strStationWebPage;
   lblStation->setToolTip(strStationWebPage);

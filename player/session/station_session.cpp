@@ -51,6 +51,7 @@ void StationSession::ReleaseEngine() {
   engine_ = nullptr;
   streamChoice_ = 0;
   requestChoice_ = 0;
+  broadcast_ = Broadcast::None;
 }
 
 EngineControl& StationSession::Engine() const {
@@ -82,12 +83,16 @@ void StationSession::ChooseStation(const QString& name, qint32 bitrate) {
 void StationSession::ForgetStation() {
   stationName_.clear();
   ++choice_;
+  broadcast_ = Broadcast::None;
   DropWaitingReturn();
 }
 
 // ---- Which answers of the engine belong to the current choice ----
 
-void StationSession::StationRequested() { requestChoice_ = choice_; }
+void StationSession::StationRequested() {
+  requestChoice_ = choice_;
+  broadcast_ = Broadcast::Tuning;
+}
 
 bool StationSession::TakeStationAddress() {
   if (requestChoice_ == 0 || requestChoice_ != choice_) return false;
@@ -106,16 +111,31 @@ void StationSession::StreamStarted() { streamChoice_ = choice_; }
 
 void StationSession::StreamStopped() {
   streamChoice_ = 0;
+  // A station change goes on tuning; any other stop leaves no broadcast.
+  if (broadcast_ == Broadcast::OnAir) broadcast_ = Broadcast::None;
   DropWaitingReturn();
+}
+
+// ---- The live broadcast ----
+
+void StationSession::TuningStarted() { broadcast_ = Broadcast::Tuning; }
+
+void StationSession::StationOnAir() { broadcast_ = Broadcast::OnAir; }
+
+void StationSession::StationGone() {
+  StreamStopped();
+  requestChoice_ = 0;
+  broadcast_ = Broadcast::None;
 }
 
 // ---- What plays ----
 
 void StationSession::SetMode(PlayMode mode) {
   mode_ = mode;
-  // Announced every time: whoever shows the mode shows it again after a
+  ++selection_;
+  // Announced every time: whoever shows what plays shows it again after a
   // message took its place.
-  emit PlayModeChanged(mode);
+  emit WhatPlaysChanged();
 }
 
 void StationSession::SelectCachedTrack(const QString& cacheTime) { Select(cacheTime, PlayMode::Cached); }
@@ -124,13 +144,13 @@ void StationSession::SelectGoneCachedTrack(const QString& cacheTime) { Select(ca
 
 void StationSession::SelectLive() { Select(QString(), PlayMode::Live); }
 
+void StationSession::EndPlay(PlayMode mode) { Select(QString(), mode); }
+
 void StationSession::Select(const QString& cacheTime, PlayMode mode) {
   DropWaitingReturn();
   cacheTime_ = cacheTime;
   SetMode(mode);
 }
-
-void StationSession::ForgetCachedTrack() { cacheTime_.clear(); }
 
 // ---- Settings ----
 

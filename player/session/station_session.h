@@ -1,8 +1,9 @@
 // StationSession: the player's state in one station session, apart from any
 // window. It holds the engine control, the media player and the store; the
-// station chosen (name, bitrate and the live station's web page); what plays
-// (the play mode and the cache time of a cached track); and the busy state
-// that keeps a close from cutting into a start or a stop.
+// station chosen (name, bitrate and the live station's web page) and where its
+// live broadcast stands; what plays (the play mode and the cache time of a
+// cached track); and the busy state that keeps a close from cutting into a
+// start or a stop.
 //
 // Every way of choosing a station goes through ChooseStation, which numbers
 // the choice: the engine answers a station request long after it was made,
@@ -40,6 +41,13 @@ enum class PlayMode {
   Tuning,  // a station change or a reconnect is under way
   Live,    // the live broadcast is selected
   Cached,  // a cached track is selected
+};
+
+// Where the chosen station's live broadcast stands, whatever the player plays.
+enum class Broadcast {
+  None,    // no station chosen, or it is offline: there is no live broadcast to return to
+  Tuning,  // the station is being stopped, looked up or started, and has not been announced yet
+  OnAir,   // the engine announced the station: its relay is fed
 };
 
 class StationSession : public QObject {
@@ -88,7 +96,7 @@ class StationSession : public QObject {
   void RequestTuning() { emit TuningRequested(); }
 
   // ---- Which answers of the engine belong to the current choice ----
-  // The station of the current choice was asked of the directory.
+  // The station of the current choice was asked of the directory (it tunes).
   void StationRequested();
   // A station address arrived: true when it answers the current choice's
   // request, which it ends; false when it belongs to an earlier choice.
@@ -104,9 +112,22 @@ class StationSession : public QObject {
   void StreamStopped();
   bool StreamRunning() const { return streamChoice_ != 0; }
 
+  // ---- The live broadcast ----
+  Broadcast LiveBroadcast() const { return broadcast_; }
+  // The chosen station is being tuned in (a station change has begun).
+  void TuningStarted();
+  // The engine announced the current stream's station: its relay is fed.
+  void StationOnAir();
+  // The station of the current choice is offline: the stream is given up.
+  void StationGone();
+
   // ---- What plays ----
+  // Every change of what plays (mode or position) is announced with
+  // WhatPlaysChanged, and numbered: a handler that lets messages run before
+  // it plays something goes on only while its selection is still the latest.
   PlayMode Mode() const { return mode_; }
   void SetMode(PlayMode mode);
+  quint64 Selection() const { return selection_; }
   // CacheTime of the cached track selected; empty while the live broadcast is.
   const QString& CacheTime() const { return cacheTime_; }
   // The user selected a cached track (mode Cached) or the live broadcast
@@ -117,8 +138,10 @@ class StationSession : public QObject {
   // (mode Off), so that the stop of what played advances to no other track.
   void SelectGoneCachedTrack(const QString& cacheTime);
   void SelectLive();
-  // No cached track is selected (a station change); the mode stays.
-  void ForgetCachedTrack();
+  // What played has ended and the position is back at the live broadcast,
+  // with nothing playing yet: `mode` is Tuning for a station change, Off
+  // where nothing is on its way (the window's load, an offline station).
+  void EndPlay(PlayMode mode);
 
   // ---- Settings ----
   // Hands the stored settings to the engine control (see engine_settings.h);
@@ -145,7 +168,8 @@ class StationSession : public QObject {
 
  signals:
   void TuningRequested();
-  void PlayModeChanged(player::PlayMode mode);
+  // The play mode or the position changed.
+  void WhatPlaysChanged();
   void CanExitChanged(bool canExit);
   void UnloadStarted();
   void ShowWindowRequested();
@@ -155,7 +179,7 @@ class StationSession : public QObject {
 
  private:
   void DropWaitingReturn() { returnTimer_.stop(); }
-  // A choice of the user of what to play.
+  // What plays becomes `mode`, at the position `cacheTime`.
   void Select(const QString& cacheTime, PlayMode mode);
 
   EngineControl* engine_ = nullptr;
@@ -171,8 +195,10 @@ class StationSession : public QObject {
   quint64 requestChoice_ = 0;
   quint64 streamChoice_ = 0;
 
+  Broadcast broadcast_ = Broadcast::None;
   PlayMode mode_ = PlayMode::Off;
   QString cacheTime_;
+  quint64 selection_ = 0;
 
   qint64 lastReturnMs_ = -1;
   QTimer returnTimer_;

@@ -191,7 +191,18 @@ class Desktop:
     def type(self, text):
         self.xdotool("type", "--delay", 40, text)
 
-    def screenshot(self, path):
+    def screenshot(self, path, rect=None):
+        """The whole screen, or the rectangle (x, y, width, height) of it, as a picture file."""
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        subprocess.run(["import", "-window", "root", path], env=self.environment(), check=True, timeout=30,
-                       capture_output=True)
+        crop = ["-crop", "%dx%d+%d+%d" % (rect[2], rect[3], rect[0], rect[1]), "+repage"] if rect else []
+        subprocess.run(["import", "-window", "root"] + crop + [path], env=self.environment(), check=True,
+                       timeout=30, capture_output=True)
+
+
+def pictures_differ(first, second):
+    """True when two pictures of one size differ in any pixel."""
+    done = subprocess.run(["compare", "-metric", "AE", first, second, "null:"], capture_output=True, text=True,
+                          timeout=30)
+    if done.returncode > 1:
+        raise RuntimeError("compare %s %s: %s" % (first, second, done.stderr.strip()))
+    return done.returncode == 1

@@ -28,6 +28,7 @@ def journey(j):
     included = station["artists"][0]
     j.step("record-only-one-artist", lambda: steps.record_with_inclusion_list(j, station, included))
     j.step("add-favourite-with-preset", lambda: steps.add_favourite_with_preset(j, station, 3))
+    j.step("previous-while-tuning", lambda: steps.previous_while_tuning(j, steps.station("Copper Kettle Jazz")))
     j.step("search-and-start", lambda: steps.search_and_start(j, steps.station("Paper Lantern Pop"), "lantern"))
     j.step("preset-key", lambda: steps.start_by_preset(j, station, 3))
     j.step("move-cache-while-playing", lambda: steps.move_cache_while_playing(j, station))

@@ -6,6 +6,7 @@ import os
 import time
 import urllib.parse
 
+from desktop import pictures_differ
 from program import MAIN_TITLE, wait_until
 from screen import find_all
 from world import demo_stations, journey_tracks
@@ -203,8 +204,58 @@ def capture_cached_track(j, st):
     copy = os.path.join(record_folder(j), st["name"], artist, os.path.basename(newest[3]))
     check(os.path.isfile(copy), "the captured track is not at " + copy)
     check(os.path.getsize(copy) == os.path.getsize(newest[3]), "the captured copy differs in size")
+    # Recording copies a track only over a smaller file of its name: the copy goes, so that the
+    # recording checked next does not depend on which track was captured here.
+    os.remove(copy)
     j.program.press("pbLive")
     wait_until("the live broadcast plays again", j.program.playing_live, 15)
+
+
+def station_line_scrolls(j, station_name, pictures=3, pause=0.7):
+    """The station line's pictures a little apart in time all differ, and what it reads
+    is part of `station_name`: that name scrolls."""
+    shots = []
+    for number in range(pictures):
+        if number:
+            time.sleep(pause)
+        shot = os.path.join(j.shots, "%02d-station-line-%d.png" % (j.number, number))
+        j.desktop.screenshot(shot, j.program.control_rect("lblStation"))
+        shots.append((shot, j.program.shown().get("lblStation", "")))
+    texts = ", ".join(repr(text) for _, text in shots)
+    still = [(a, b) for (a, _), (b, _) in zip(shots, shots[1:]) if not pictures_differ(a, b)]
+    check(not still, "the station line stands still (%s): %s" % (texts, still))
+    check(all(text.strip() in station_name for _, text in shots),
+          "the station line does not scroll %r: %s" % (station_name, texts))
+
+
+def previous_while_tuning(j, st):
+    """Previous pressed right after choosing the station `st`, while it tunes in (its lookup
+    held at the directory): the cached track plays from its file, and once the station has
+    arrived the window still says "Cached" and the station line scrolls; Live then plays it."""
+    wait_until("a cached track to go back to", lambda: j.program.enabled("pbPreviousTrack"), 10)
+    open_menus_to_station(j, st)
+    j.directory.hold()
+    try:
+        j.program.click_widget("table cell", st["name"])
+        wait_until("the window shows that it tunes in", lambda: "lblTuning" in j.program.shown(), 10, interval=0.05)
+        j.snap("tuning")
+        newest = go_back_to_newest_cached_track(j)
+        check(j.directory.holding(), "the station's lookup was answered before the cached track played")
+        j.snap("cached-while-tuning")
+    finally:
+        j.directory.release()
+    # The station's arrival puts it at the top of the recent list.
+    wait_until("the station arrives", lambda: recent_station(j) == (st["name"], st["bitrate"]), TUNE_IN_SECONDS)
+    # The station line names the station of the track that plays.
+    cached_station = j.program.rows("SELECT StationName FROM RewindCache WHERE CacheTime = ?", (newest[0],))[0][0]
+    station_line_scrolls(j, cached_station)
+    shown = j.program.shown()
+    check(shown.get("lblLive") == "Cached", 'the window says %r, not "Cached"' % shown.get("lblLive"))
+    check(newest[3] in j.program.open_files(), "the player does not read the cached file " + newest[3])
+    check(j.program.relay_listeners() == 0, "the player listens to the relay while the window says Cached")
+    j.snap("cached-after-arrival")
+    j.program.press("pbLive")
+    wait_for_playing(j, st)
 
 
 def open_options(j, page=None):

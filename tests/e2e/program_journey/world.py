@@ -102,14 +102,21 @@ class World:
 class ServiceGate:
     """An HTTP front on 127.0.0.1 that the program takes for the directory or
     the catalog service. It passes requests to the real service, or, when told,
-    answers garbage or cuts the catalog download off half-way."""
+    answers garbage, cuts the catalog download off half-way, or holds every
+    request until it is released."""
 
     PASS, GARBAGE, CUT_DOWNLOAD = "pass", "garbage", "cut download"
+    # A held request is passed on after this at the latest: before the engine's
+    # lookup gives up on a silent server (ten seconds).
+    HOLD_SECONDS = 8
 
     def __init__(self, target_host_port):
         self.target = target_host_port
         self.mode = self.PASS
         self.requests = []
+        self._open = threading.Event()
+        self._open.set()
+        self._held_at = 0.0
         gate = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -120,6 +127,7 @@ class ServiceGate:
 
             def do_GET(self):
                 gate.requests.append((gate.mode, self.path))
+                gate._open.wait(gate.HOLD_SECONDS)
                 status, headers, body = gate._forward(self.path, self.headers)
                 if gate.mode == gate.GARBAGE:
                     self._reply(200, {"Content-Type": "text/html"}, b"\x00\xff<<<garbage>>> ]][[ File1= \r\n" * 40)
@@ -152,6 +160,17 @@ class ServiceGate:
 
     def start(self):
         self.thread.start()
+
+    def hold(self):
+        """Requests from now on wait until release(), HOLD_SECONDS at the most."""
+        self._held_at = time.monotonic()
+        self._open.clear()
+
+    def holding(self):
+        return not self._open.is_set() and time.monotonic() - self._held_at < self.HOLD_SECONDS
+
+    def release(self):
+        self._open.set()
 
     def stop(self):
         self.server.shutdown()

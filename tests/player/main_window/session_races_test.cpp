@@ -2,12 +2,14 @@
 // media player (a real MP3 played in real time by a fake audio sink): an
 // answer for a station the user has left, a delayed return to the relay
 // after the user picked a track, a station change while a cached track
-// plays, a cached track picked while a station tunes, a preset key with the
-// power off, and the notification icon's Show while the window unloads.
+// plays, a cached track picked while a station tunes (what the window shows
+// of it, and what an offline answer or Live does to it), a preset key with
+// the power off, and the notification icon's Show while the window unloads.
 #include "tests/player/support/main_window_fixture.h"
 
 #include "engine/application/application_interface.h"
 #include "player/controls/image_button.h"
+#include "player/controls/scroll_label.h"
 #include "player/tray/frmSysTray.h"
 #include "platform/mediaplayer/media_player.h"
 #include "store/options/class_options.h"
@@ -19,6 +21,7 @@
 #include <QMetaObject>
 
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -31,6 +34,7 @@ using Names = std::vector<std::string>;
 
 constexpr char kRelay[] = "http://127.0.0.1:16025";
 constexpr int kMainRow1 = 10;  // the scan code of the main row's 1
+const QString kOffline = "The requested station is currently offline.  Please choose another station.";
 
 class SessionRacesTest : public MainWindowFixture {
  protected:
@@ -83,18 +87,29 @@ class SessionRacesTest : public MainWindowFixture {
     const std::vector<fake_engine::Entry> requests = fake_engine::Calls("RequestStationURL");
     return requests.empty() ? std::string() : std::get<std::string>(requests.back().arguments.at(0));
   }
-  // Presses Previous in the first pass of messages that finds the status line showing `text`.
-  void PressPreviousOnceShown(const QString& text) {
+  // Presses Previous in the first pass of messages that finds `ready` true.
+  void PressPreviousOnce(const std::function<bool()>& ready) {
     QMetaObject::invokeMethod(
         &Main(),
-        [this, text] {
-          if (Label("lblMessage")->text() == text) {
+        [this, ready] {
+          if (ready()) {
             Access().pbPreviousTrack_Click();
           } else {
-            PressPreviousOnceShown(text);
+            PressPreviousOnce(ready);
           }
         },
         Qt::QueuedConnection);
+  }
+  void PressPreviousOnceShown(const QString& text) {
+    PressPreviousOnce([this, text] { return Label("lblMessage")->text() == text; });
+  }
+  // The station line moves: its frame changes while the scroll runs.
+  bool StationLineMoves() {
+    auto* station = dynamic_cast<ScrollLabel*>(Label("lblStation"));
+    if (!station || !PumpUntil([this] { return Access().tmrStationScroll().isActive(); }, 5000)) return false;
+    const QString first = station->ShownText();
+    return PumpUntil([&] { return station->ShownText() != first; }, 5000) &&
+           Access().tmrStationScroll().isActive();
   }
   void PressPreset(int digitKey, int scanCode) {
     QKeyEvent press(QEvent::KeyPress, digitKey, Qt::ControlModifier, scanCode, 0, 0);
@@ -153,9 +168,17 @@ TEST_F(SessionRacesTest, ATrackPickedWithinTheReturnPauseKeepsPlaying) {
   Access().pbPreviousTrack_Click();
   ASSERT_TRUE(PumpUntil([this] { return Main().Session().ReturnToRelayPending(); }, 5000));
   EXPECT_EQ(Main().Session().Player().URL(), kRelay);
+  // The window says what plays now: the live broadcast.
+  EXPECT_EQ(Label("lblLive")->text(), "Live");
+  EXPECT_TRUE(Main().Session().CacheTime().isEmpty());
+  EXPECT_FALSE(Button("pbLive")->Enabled());
 
-  // The user picks the older track before the pause is over.
-  Access().pbPreviousTrack_Click();
+  // The user picks the older track in the cached tracks dialog before the pause is over.
+  RecordSet rows;
+  Main().Session().Store().GetCachedFileList(rows);  // newest first
+  ASSERT_EQ(rows.At(2, kCachedFilePath).toString(), paths_[0]);
+  Main().LoadCachedFile(QDateTime::fromString(rows.At(2, kCachedCacheTime).toString(), "yyyy-MM-dd hh:mm:ss"), "",
+                        "Station A", 128000, "Artist", "older", paths_[0]);
   ASSERT_EQ(Main().Session().Player().URL(), paths_[0]);
   EXPECT_FALSE(Main().Session().ReturnToRelayPending());
   Pump(1500);
@@ -195,7 +218,7 @@ TEST_F(SessionRacesTest, AStationChangeDuringCachedPlayNeverAdvancesTheCachedTra
 TEST_F(SessionRacesTest, ATrackChosenWhileAStationTunesPlaysOnAndLiveReturnsToThatStation) {
   PlayStationAWithTwoCachedTracks();
   fake_engine::Raise(ts::kOnNewStation, {std::string("id"), std::string("http://a.example"), 96, 16025});
-  enum class Previous { NotPressed, BeforeTheStop, AsTheStopBegins, DuringTheStop, AfterTheRequest };
+  enum class Previous { NotPressed, BeforeTheStop, AsTheStopBegins, DuringTheStop, AfterTheRequest, AsItArrives };
   // A press taken up before the station change stopped the media player ends with that stop.
   const std::pair<const char*, Previous> cases[] = {
       {"no Previous: the station plays when it arrives", Previous::NotPressed},
@@ -203,18 +226,24 @@ TEST_F(SessionRacesTest, ATrackChosenWhileAStationTunesPlaysOnAndLiveReturnsToTh
       {"Previous taken up as the stop begins", Previous::AsTheStopBegins},
       {"Previous while the station change stops the stream", Previous::DuringTheStop},
       {"Previous while the station is looked up", Previous::AfterTheRequest},
+      {"Previous while the window takes in the station's arrival", Previous::AsItArrives},
   };
   qint32 port = 16026;
   for (const auto& [name, previous] : cases) {
     SCOPED_TRACE(name);
     const QString station = QString("Station %1").arg(port);
     const std::string webPage = "http://station" + std::to_string(port) + ".example";
-    const bool cachedPlaysOn = previous == Previous::DuringTheStop || previous == Previous::AfterTheRequest;
+    const bool cachedPlaysOn = previous == Previous::DuringTheStop || previous == Previous::AfterTheRequest ||
+                               previous == Previous::AsItArrives;
     // The engine's stop takes a while, as a real one does.
     PlayMode modeAfterTheStop = PlayMode::Tuning;
     fake_engine::SetCallHook([&, previous = previous](const fake_engine::Entry& call) {
       if (call.name != "StopStream") return;
-      if (previous == Previous::DuringTheStop) Access().pbPreviousTrack_Click();
+      if (previous == Previous::DuringTheStop) {
+        // The track is under way before the engine's stop returns.
+        Access().pbPreviousTrack_Click();
+        PumpUntil([this] { return playState_ == mediaplayer::kPlayStatePlaying; }, 5000);
+      }
       Pump(300);
       modeAfterTheStop = Main().Session().Mode();
     });
@@ -230,14 +259,21 @@ TEST_F(SessionRacesTest, ATrackChosenWhileAStationTunesPlaysOnAndLiveReturnsToTh
     EXPECT_NE(modeAfterTheStop, PlayMode::Live);
     if (previous == Previous::AfterTheRequest) Access().pbPreviousTrack_Click();
     fake_engine::Raise(ts::kOnHaveStationURL, {std::string("http://127.0.0.1:8000/") + std::to_string(port)});
+    // The live broadcast is about to be played when the press is taken up.
+    if (previous == Previous::AsItArrives) PressPreviousOnce([this] { return Main().Session().Mode() == PlayMode::Live; });
     fake_engine::Raise(ts::kOnNewStation, {std::string("id"), webPage, 128, port});
 
     if (cachedPlaysOn) {
       EXPECT_EQ(Main().Session().Player().URL(), paths_[1]);
       EXPECT_EQ(Label("lblLive")->text(), "Cached");
+      EXPECT_EQ(Button("pbNextTrack")->CoolTip(), "Return to the live broadcast");
       EXPECT_TRUE(Button("pbNextTrack")->Enabled());
       EXPECT_TRUE(Button("pbLive")->Enabled());
       EXPECT_TRUE(PumpUntil([this] { return playState_ == mediaplayer::kPlayStatePlaying; }, 5000));
+      // The station line scrolls the name of the cached track's station.
+      EXPECT_EQ(Access().ShownStation(), "Station A");
+      EXPECT_TRUE(StationLineMoves()) << Label("lblStation")->text().toStdString();
+      EXPECT_EQ(Main().Session().Player().URL(), paths_[1]);
       Access().pbLive_Click();
     }
     EXPECT_EQ(Main().Session().Player().URL(), QString("http://127.0.0.1:%1").arg(port));
@@ -245,6 +281,71 @@ TEST_F(SessionRacesTest, ATrackChosenWhileAStationTunesPlaysOnAndLiveReturnsToTh
     EXPECT_EQ(Access().ShownWebPage(), QString::fromStdString(webPage));
     EXPECT_FALSE(Button("pbNextTrack")->Enabled());
     EXPECT_FALSE(Button("pbLive")->Enabled());
+    ++port;
+  }
+}
+
+TEST_F(SessionRacesTest, LiveAndNextNeverSendThePlayerToARelayNoStreamFeeds) {
+  PlayStationAWithTwoCachedTracks();
+  // Station A's relay: a port that no later stream feeds.
+  fake_engine::Raise(ts::kOnNewStation, {std::string("id"), std::string("http://a.example"), 96, 16031});
+  enum class Then { EmptyAddress, StationOffline, LivePressed };
+  const std::pair<const char*, Then> cases[] = {
+      {"the lookup finds no address", Then::EmptyAddress},
+      {"the station is offline", Then::StationOffline},
+      {"Live pressed while the station is looked up", Then::LivePressed},
+  };
+  qint32 port = 16032;
+  for (const auto& [name, then] : cases) {
+    SCOPED_TRACE(name);
+    const QString station = QString("Station %1").arg(port);
+    Main().Session().ChooseStation(station, 128);
+    Main().mnuStation_MenuItemSelected();
+    // A cached track chosen while the station tunes.
+    Access().pbPreviousTrack_Click();
+    ASSERT_EQ(Main().Session().Player().URL(), paths_[1]);
+    ASSERT_TRUE(PumpUntil([this] { return playState_ == mediaplayer::kPlayStatePlaying; }, 5000));
+    fake_engine::Clear();
+
+    switch (then) {
+      case Then::EmptyAddress: fake_engine::Raise(ts::kOnHaveStationURL, {std::string()}); break;
+      case Then::StationOffline: fake_engine::Raise(ts::kOnStationOffline, {}); break;
+      case Then::LivePressed: Access().pbLive_Click(); break;
+    }
+    // The track has ended, and nothing is left to return to.
+    EXPECT_TRUE(PumpUntil([this] { return playState_ == mediaplayer::kPlayStateStopped; }, 5000));
+    EXPECT_FALSE(Main().Session().Player().URL().startsWith("http:"));
+    EXPECT_TRUE(Main().Session().CacheTime().isEmpty());
+    EXPECT_NE(Label("lblLive")->text(), "Cached");
+    EXPECT_EQ(Button("pbNextTrack")->CoolTip(), "Play the next track");
+    EXPECT_FALSE(Button("pbNextTrack")->Enabled());
+    EXPECT_FALSE(Button("pbLive")->Enabled());
+    EXPECT_FALSE(Access().tmrStationScroll().isActive());
+
+    if (then == Then::LivePressed) {
+      // Still tuning: the station plays from its own relay once it is there.
+      EXPECT_EQ(Label("lblMessage")->text(), station);
+      EXPECT_TRUE(Label("lblTuning")->isVisible());
+      fake_engine::Raise(ts::kOnHaveStationURL, {std::string("http://127.0.0.1:8000/") + std::to_string(port)});
+      fake_engine::Raise(ts::kOnNewStation, {std::string("id"), std::string("http://b.example"), 128, port});
+      EXPECT_EQ(Main().Session().Player().URL(), QString("http://127.0.0.1:%1").arg(port));
+      EXPECT_EQ(Label("lblLive")->text(), "Live");
+    } else {
+      EXPECT_EQ(Label("lblMessage")->text(), kOffline);
+      EXPECT_TRUE(Access().StationOffline());
+      // A cached track chosen now plays; Next after the newest says the station is offline.
+      fake_engine::Clear();
+      Access().pbPreviousTrack_Click();
+      ASSERT_EQ(Main().Session().Player().URL(), paths_[1]);
+      ASSERT_TRUE(PumpUntil([this] { return playState_ == mediaplayer::kPlayStatePlaying; }, 5000));
+      EXPECT_TRUE(Button("pbLive")->Enabled());
+      Access().pbNextTrack_Click();
+      EXPECT_EQ(Label("lblMessage")->text(), kOffline);
+      EXPECT_TRUE(PumpUntil([this] { return playState_ == mediaplayer::kPlayStateStopped; }, 5000));
+      EXPECT_FALSE(Main().Session().Player().URL().startsWith("http:"));
+      EXPECT_FALSE(Button("pbLive")->Enabled());
+      EXPECT_EQ(fake_engine::CallNames(), Names{});
+    }
     ++port;
   }
 }

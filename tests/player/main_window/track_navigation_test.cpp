@@ -7,8 +7,10 @@
 #include "player/controls/image_button.h"
 #include "platform/mediaplayer/media_player.h"
 #include "store/options/class_options.h"
+#include "tests/e2e/support/fast_station.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace player {
 namespace {
@@ -95,6 +97,14 @@ TEST_F(TrackNavigationTest, PreviousPlaysTheNewestAndNextReturnsToLive) {
 
 TEST_F(TrackNavigationTest, TheEndOfTheNewestCachedTrackReturnsToLive) {
   PlayLiveWithThreeCachedTracks();
+  // The newest track is real audio: the player plays it to its end (a file it
+  // cannot read would send it back to the live broadcast at once).
+  const std::string mp3 = e2e::ToneMp3(DataHome().toStdString(), 440, 2);
+  ASSERT_FALSE(mp3.empty());
+  QFile newest(paths_[2]);
+  ASSERT_TRUE(newest.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  newest.write(mp3.data(), static_cast<qint64>(mp3.size()));
+  newest.close();
   Access().pbPreviousTrack_Click();
   Access().wmp1_PlayStateChange(mediaplayer::kPlayStateStopped);
   EXPECT_TRUE(Access().tmrDelayedNextTrack().isActive());
@@ -174,6 +184,21 @@ TEST_F(TrackNavigationTest, AVanishedTrackStopsOnlyThePlayerAndLiveReturns) {
   Access().pbLive_Click();
   EXPECT_EQ(Label("lblMessage")->text(), "Connection Dropped.  Attempting to re-connect...");
   EXPECT_EQ(Main().Session().Player().URL(), kRelay);
+}
+
+TEST_F(TrackNavigationTest, CaptureOfAVanishedTrackSaysItIsGoneAndMakesNoFolder) {
+  PlayLiveWithThreeCachedTracks();
+  const QString recordFolder = DataHome() + "/Recordings/";
+  Main().Session().Store().SetRecordDirectory(recordFolder);
+  const QDateTime three = QDateTime::fromString(CacheTimeOf(paths_[2]), "yyyy-MM-dd hh:mm:ss");
+  QFile::remove(paths_[2]);
+  Main().LoadCachedFile(three, "", "Radio Lumen", 128000, "Artist three", "Title three", paths_[2]);
+  ClearMessages();
+
+  Click("pbCapture");
+  EXPECT_EQ(Messages(), QStringList{"The selected track is no longer in the cache.  Please choose another track."});
+  EXPECT_FALSE(QFileInfo::exists(recordFolder + "Radio Lumen"));
+  EXPECT_EQ(fake_engine::Calls("CaptureCurrentTrack").size(), 0u);
 }
 
 TEST_F(TrackNavigationTest, PowerOffWhileACachedTrackPlaysStopsEverything) {
