@@ -9,6 +9,8 @@
 namespace {
 
 const QString kTwoLineBreaks = QStringLiteral("\n\n");
+// Two seconds of 200 ms waits.
+constexpr int kCommitLockRetries = 10;
 
 bool IsLockConflict(const QString& message) {
   return message == QLatin1String(kSqliteLockedMessage) || message == QLatin1String(kSqliteSchemaChangedMessage);
@@ -94,18 +96,27 @@ void DBLink::BeginTrans() {
   }
 }
 
-void DBLink::EndTransaction(const QString& sql) {
+void DBLink::EndTransaction(const QString& sql, int lockRetries) {
   if (m_hDB == 0 || m_nTransCount <= 0) return;
-  const QString message = RunOnce(sql, nullptr);
+  QString message = RunOnce(sql, nullptr);
+  for (int retry = 0; retry < lockRetries && IsLockConflict(message) && ags_sqlite_in_transaction(m_hDB); ++retry) {
+    // Holding the write lock, this thread lets no other handler in.
+    const LockWaitWithoutMessages noMessages;
+    WaitBeforeLockRetry();
+    message = RunOnce(sql, nullptr);
+  }
   // The database may have ended the transaction on its own (a failed COMMIT
   // can roll back), so the count follows its state rather than our guess.
   m_nTransCount = ags_sqlite_in_transaction(m_hDB) ? 1 : 0;
   if (!message.isEmpty()) throw StoreError(message);
 }
 
-void DBLink::CommitTrans() { EndTransaction(QStringLiteral("COMMIT TRANSACTION")); }
+// A commit must wait until no other connection reads the file. Readers (a
+// database browser, another program's query) let go within moments, so the
+// commit waits for them a while rather than fail and lose the transaction.
+void DBLink::CommitTrans() { EndTransaction(QStringLiteral("COMMIT TRANSACTION"), kCommitLockRetries); }
 
-void DBLink::RollbackTrans() { EndTransaction(QStringLiteral("ROLLBACK TRANSACTION")); }
+void DBLink::RollbackTrans() { EndTransaction(QStringLiteral("ROLLBACK TRANSACTION"), 0); }
 
 void DBLink::ExecSQL(const QString& strSQL, RecordSet& strRecordSet) {
   strRecordSet = RecordSet();

@@ -43,7 +43,9 @@ class DBLink {
  private:
   // Runs the text once; returns the adapter's message ("" on success).
   QString RunOnce(const QString& sql, SqliteTable* table);
-  void EndTransaction(const QString& sql);
+  // Runs COMMIT or ROLLBACK; a lock conflict that leaves the transaction open
+  // is tried again up to lockRetries times, without running messages.
+  void EndTransaction(const QString& sql, int lockRetries);
   void Disconnect();
 
   SqliteHandle m_hDB = 0;

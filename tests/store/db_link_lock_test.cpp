@@ -65,26 +65,52 @@ TEST_F(LockTest, WithoutAProgramPumpTheThreadsOwnMessagesRunWhileWaiting) {
   win::DestroyWindow(window);
 }
 
-TEST_F(LockTest, CommitThatMeetsAReaderFailsAtOnceAndStaysOpen) {
-  // A reader inside its own transaction keeps a shared lock on the file.
-  holder.RollbackTrans();
-  std::string message;
-  SqliteHandle reader = sqlite_open(classOptions::DatabasePath().toStdString(), 0, message);
-  ags_sqlite_get_table(reader, "BEGIN", message);
-  ags_sqlite_get_table(reader, "SELECT * FROM t", message);
-  ASSERT_EQ(message, "");
+// A reader inside its own transaction keeps a shared lock on the file, which
+// a commit must wait out.
+class CommitLockTest : public LockTest {
+ protected:
+  void SetUp() override {
+    LockTest::SetUp();
+    holder.RollbackTrans();
+    std::string message;
+    reader = sqlite_open(classOptions::DatabasePath().toStdString(), 0, message);
+    ags_sqlite_get_table(reader, "BEGIN", message);
+    ags_sqlite_get_table(reader, "SELECT * FROM t", message);
+    ASSERT_EQ(message, "");
+    CommitHolderOnPump(-1);
+    holder.BeginTrans();
+    holder.ExecSQL("INSERT INTO t (name) VALUES ('holder')");
+  }
+  void TearDown() override {
+    sqlite_close(reader);
+    LockTest::TearDown();
+  }
+  void EndReading() {
+    std::string message;
+    ags_sqlite_get_table(reader, "COMMIT", message);
+  }
+  SqliteHandle reader = 0;
+};
 
-  CommitHolderOnPump(-1);
-  holder.BeginTrans();
-  holder.ExecSQL("INSERT INTO t (name) VALUES ('holder')");
+TEST_F(CommitLockTest, CommitWaitsForAReaderThatLetsGoWithoutRunningMessages) {
+  std::thread readerEnds([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EndReading();
+  });
+  holder.CommitTrans();
+  readerEnds.join();
+  EXPECT_EQ(pumps, 0);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM t"), "1");
+}
+
+TEST_F(CommitLockTest, CommitThatAReaderHoldsUpFailsAfterAWhileAndStaysOpen) {
   EXPECT_EQ(FailureOf([&] { holder.CommitTrans(); }), "database is locked");
   EXPECT_EQ(pumps, 0);
   EXPECT_THROW(holder.BeginTrans(), StoreError);  // still in its transaction
 
-  ags_sqlite_get_table(reader, "COMMIT", message);
+  EndReading();
   holder.CommitTrans();
   EXPECT_EQ(Scalar("SELECT count(*) FROM t"), "1");
-  sqlite_close(reader);
 }
 
 TEST_F(LockTest, AMemberWaitsForAnotherStoreObjectAndSucceeds) {
