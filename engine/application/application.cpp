@@ -47,7 +47,8 @@ void PurgeWorkFolder(const std::string& folder) {
 
 Application::Application()
     : m_relay(std::make_unique<CRelayServer>()),
-      m_hStopEvent(win::CreateEvent(true, false)) {
+      m_hStopEvent(win::CreateEvent(true, false)),
+      m_hShutdownEvent(win::CreateEvent(true, false)) {
   ++g_liveObjects;
 }
 

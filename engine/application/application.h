@@ -101,8 +101,9 @@ class Application : public std::enable_shared_from_this<Application> {
   // Fires the next event when `message` announces one; false otherwise.
   bool HandleEventMessage(win::UINT message);
   // The control goes: detach the window, stop, and join the stream and
-  // finishing threads. Station-lookup and catalog threads keep the object
-  // alive by their own reference until they end.
+  // finishing threads; station lookups and catalog downloads under way give
+  // up, and are joined once they ended (a bounded wait: one that does not end
+  // in time keeps the object alive by its own reference until it does).
   void Shutdown();
 
   // Number of Application objects alive in the process (the library stays
@@ -165,6 +166,9 @@ class Application : public std::enable_shared_from_this<Application> {
   std::list<TrackThread> m_listTrackThreads;
   // Events on their way to the window thread (one record per event).
   EventChannel m_events;
+  // Set when the control goes: station lookups and catalog downloads still
+  // under way give up.
+  const win::HANDLE m_hShutdownEvent;
 
  private:
   // The number of the newest RequestStationURL.
@@ -176,4 +180,14 @@ class Application : public std::enable_shared_from_this<Application> {
   // Stops the relay and the running stream and waits, dispatching messages,
   // for it and for every finishing thread it left.
   void StopRunningStream();
+  // Starts a station-lookup or catalog-download thread and keeps its handle
+  // until Shutdown (those that ended are let go here).
+  void StartWebThread(std::function<DWORD()> body);
+  // After the shutdown event: waits a bounded time for the web threads to end
+  // and joins those that did.
+  void EndWebThreads();
+
+  // Station-lookup and catalog-download threads started and not yet seen
+  // ended; under m_cs.
+  std::list<win::HANDLE> m_listWebThreads;
 };

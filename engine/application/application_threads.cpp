@@ -1,6 +1,6 @@
 // Starting and stopping the control's threads: the stream (with the relay),
-// the finishing threads it leaves behind, and the started-and-forgotten
-// station-lookup and catalog-download threads.
+// the finishing threads it leaves behind, and the station-lookup and
+// catalog-download threads, which nothing waits for until the control goes.
 #include "engine/application/application.h"
 
 #include "engine/application/wait_with_messages.h"
@@ -11,6 +11,9 @@
 #include "platform/win/thread.h"
 #include "platform/win/waitable.h"
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -18,6 +21,10 @@ namespace {
 
 // The stop event of the stream whose thread is running here.
 thread_local win::HANDLE t_streamStopEvent;
+
+// Longest wait of a control that goes for its station lookups and catalog
+// downloads to end.
+constexpr auto kWebThreadEndLimit = std::chrono::seconds(5);
 
 // Waits (dispatching messages) until the thread ended, then joins it. Safe
 // when another stop nested in this wait joined it first.
@@ -126,7 +133,7 @@ void Application::RequestStationURL(const std::string& stationName, LONG bitrate
   // Each lookup thread gets its own copy of what to look up; a later request
   // makes the answer of an earlier one unwanted.
   const StationRequest request{stationName, bitrate, ++m_lStationRequests};
-  StartWorkerThread([this, request] { return StationUrlThreadProc(this, request); });
+  StartWebThread([this, request] { return StationUrlThreadProc(this, request); });
 }
 
 void Application::DownloadMenuUpdate(const std::string& updateFile) {
@@ -134,10 +141,46 @@ void Application::DownloadMenuUpdate(const std::string& updateFile) {
     win::Lock lock(m_cs);
     m_strUpdateFile = updateFile;
   }
-  StartWorkerThread([this] { return MenuUpdateThreadProc(this); });
+  StartWebThread([this] { return MenuUpdateThreadProc(this); });
+}
+
+void Application::StartWebThread(std::function<DWORD()> body) {
+  win::HANDLE thread = StartWorkerThread(std::move(body));
+  if (!thread) return;
+  std::list<win::HANDLE> ended;
+  {
+    win::Lock lock(m_cs);
+    for (auto it = m_listWebThreads.begin(); it != m_listWebThreads.end();) {
+      const auto next = std::next(it);
+      if (win::IsSignalled(*it)) ended.splice(ended.end(), m_listWebThreads, it);
+      it = next;
+    }
+    m_listWebThreads.push_back(std::move(thread));
+  }
+  // Joined outside the lock: no wait is made while m_cs is held.
+  for (const win::HANDLE& done : ended) win::JoinThread(done);
+}
+
+void Application::EndWebThreads() {
+  std::list<win::HANDLE> threads;
+  {
+    win::Lock lock(m_cs);
+    threads.swap(m_listWebThreads);
+  }
+  // The shutdown event cut their transfers short and their events find no
+  // window any more, so they end at once; the limit is for a thread the
+  // system holds up (a file that cannot be written, say).
+  const auto deadline = std::chrono::steady_clock::now() + kWebThreadEndLimit;
+  for (const win::HANDLE& thread : threads) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto wait = static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    if (win::WaitForSingleObject(thread, wait) == win::WAIT_OBJECT_0) win::JoinThread(thread);
+  }
 }
 
 void Application::Shutdown() {
   DetachEventWindow();
+  win::SetEvent(m_hShutdownEvent);
   StopStream();
+  EndWebThreads();
 }

@@ -7,14 +7,16 @@
 
 namespace {
 
+// Both never destroyed: stream and finishing threads mark and release their
+// files while exit() runs the destructors of statics.
 std::mutex& FilesMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* const mutex = new std::mutex();
+  return *mutex;
 }
 
 std::multiset<std::string>& FilesInUse() {
-  static std::multiset<std::string> files;
-  return files;
+  static auto* const files = new std::multiset<std::string>();
+  return *files;
 }
 
 // One spelling per file, so that two controls that name the same working

@@ -19,8 +19,8 @@ class CStreamEngineApp {
   CStreamEngineApp() { InitInstance(); }
   ~CStreamEngineApp() { ExitInstance(); }
 
-  // The ring is first touched here, so it is made before this object and ends
-  // after it.
+  // The ring itself is never destroyed (engine threads may still use it
+  // while exit() runs this destructor); only its buffer is given back.
   void InitInstance() { FreeRelayRing(); }
   void ExitInstance() { FreeRelayRing(); }
 };

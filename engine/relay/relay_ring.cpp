@@ -9,14 +9,17 @@
 #include <cstring>
 #include <new>
 
+// Ring and lock are never destroyed: the stream and relay threads use them
+// while exit() runs the destructors of statics. The library's exit step only
+// gives the ring's buffer back, under the lock.
 RelayRing& TheRelayRing() {
-  static RelayRing ring;
-  return ring;
+  static auto* const ring = new RelayRing();
+  return *ring;
 }
 
 win::CriticalSection& RelayRingLock() {
-  static win::CriticalSection lock;
-  return lock;
+  static auto* const lock = new win::CriticalSection();
+  return *lock;
 }
 
 void FreeRelayRing() {

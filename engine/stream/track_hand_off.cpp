@@ -6,14 +6,16 @@
 
 namespace {
 
+// Both never destroyed: a stream thread hands a track over while exit() runs
+// the destructors of statics.
 std::mutex& BodyMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* const mutex = new std::mutex();
+  return *mutex;
 }
 
 TrackFinishBody& ReplacementBody() {
-  static TrackFinishBody body;
-  return body;
+  static auto* const body = new TrackFinishBody();
+  return *body;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct FileCloser {
 // whether or not anything arrived, and an old catalog must not pass for it.
 void DownloadUpdateFile(Application* app, const std::string& requestPath, const std::string& localPath) {
   ::unlink(localPath.c_str());
-  auto session = OpenInternet();
+  auto session = OpenInternet(app->m_hShutdownEvent);
   if (!session) return;
   auto connection = ConnectToService(*session, CatalogServiceAddress());
   if (!connection) return;

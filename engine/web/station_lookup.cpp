@@ -6,9 +6,11 @@
 namespace {
 
 // Looks the station up and fetches its playlist over one connection to the
-// directory; true with the stream address when both succeed.
-bool LookUpStreamAddress(const std::string& stationName, LONG bitrateKbps, std::string* address) {
-  auto session = OpenInternet();
+// directory; true with the stream address when both succeed. Gives up when
+// `cancel` is signalled.
+bool LookUpStreamAddress(const std::string& stationName, LONG bitrateKbps, const win::HANDLE& cancel,
+                         std::string* address) {
+  auto session = OpenInternet(cancel);
   if (!session) return false;
   auto connection = ConnectToService(*session, DirectoryServiceAddress());
   if (!connection) return false;
@@ -26,7 +28,7 @@ bool LookUpStreamAddress(const std::string& stationName, LONG bitrateKbps, std::
 DWORD StationUrlThreadProc(Application* app, const StationRequest& request) {
   std::string address;
   // The connection is closed before the player hears the answer.
-  if (LookUpStreamAddress(request.stationName, request.bitrateKbps, &address)) {
+  if (LookUpStreamAddress(request.stationName, request.bitrateKbps, app->m_hShutdownEvent, &address)) {
     app->FireHaveStationURL(address, request.number);
   } else {
     app->FireStationOffline(request.number);

@@ -8,7 +8,8 @@
 
 // Body of the station-URL thread that RequestStationURL starts. Raises exactly
 // one of OnHaveStationURL (with the stream address) or OnStationOffline,
-// which reaches the sinks only while no later request was made.
+// which reaches the sinks only while no later request was made. The lookup
+// gives up when the control goes (its shutdown event).
 DWORD StationUrlThreadProc(Application* app, const StationRequest& request);
 
 // Walks the directory's result page for the row of `stationName` at

@@ -13,7 +13,7 @@ constexpr win::DWORD kTextBlock = 5000;
 
 }  // namespace
 
-std::unique_ptr<net::HttpSession> OpenInternet() {
+std::unique_ptr<net::HttpSession> OpenInternet(const win::HANDLE& cancel) {
   auto session = net::HttpSession::Open(kAgentName, net::InternetAccess::Preconfig);
   if (!session) session = net::HttpSession::Open(kAgentName, net::InternetAccess::Direct);
   if (session) {
@@ -21,6 +21,7 @@ std::unique_ptr<net::HttpSession> OpenInternet() {
     timeouts.connectMs = kConnectTimeoutMs;
     timeouts.receiveMs = kReceiveTimeoutMs;
     session->SetTimeouts(timeouts);
+    session->SetCancelHandle(cancel);
   }
   return session;
 }

@@ -14,7 +14,8 @@ inline constexpr char kHttpVersion10[] = "HTTP/1.0";
 inline constexpr char kHttpVersion11[] = "HTTP/1.1";
 
 // Null when neither the proxy settings nor a direct connection can be used.
-std::unique_ptr<net::HttpSession> OpenInternet();
+// Its requests give up as soon as `cancel` is signalled (empty: never).
+std::unique_ptr<net::HttpSession> OpenInternet(const win::HANDLE& cancel = {});
 
 // Null when the address cannot be connected to, at once for a name that
 // never resolves.

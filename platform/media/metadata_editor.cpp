@@ -1,6 +1,7 @@
 #include "platform/media/metadata_editor.h"
 
 #include "platform/media/byte_range_stream.h"
+#include "platform/media/tag_library_use.h"
 
 #include <taglib/asffile.h>
 #include <taglib/asftag.h>
@@ -31,13 +32,15 @@ bool StartsLikeAsf(const std::string& path, std::int64_t offset = 0) {
   return true;
 }
 
+// Never destroyed: finishing threads tag tracks while exit() runs the
+// destructors of statics.
 const char* Id3FrameFor(const std::string& name) {
-  static const std::map<std::string, const char*> frames = {
+  static const auto* const frames = new std::map<std::string, const char*>{
       {"ID3/TIT2", "TIT2"}, {"Title", "TIT2"},   {"ID3/TPE1", "TPE1"},
       {"Author", "TPE1"},   {"WM/Genre", "TCON"}, {"WM/RadioStationName", "TRSN"},
   };
-  auto it = frames.find(name);
-  return it == frames.end() ? nullptr : it->second;
+  auto it = frames->find(name);
+  return it == frames->end() ? nullptr : it->second;
 }
 
 TagLib::String Utf8(const std::string& text) { return TagLib::String(text, TagLib::String::UTF8); }
@@ -45,6 +48,8 @@ TagLib::String Utf8(const std::string& text) { return TagLib::String(text, TagLi
 }  // namespace
 
 struct MetadataEditor::State {
+  // First: every TagLib object below is made and destroyed inside this use.
+  detail::TagLibraryUse use;
   std::unique_ptr<detail::ByteRangeStream> unwritten;  // outlives the file read through it
   std::unique_ptr<TagLib::MPEG::File> mp3;
   std::unique_ptr<TagLib::ASF::File> asf;
@@ -55,6 +60,7 @@ MetadataEditor::~MetadataEditor() = default;
 
 bool MetadataEditor::Open(const std::string& path) {
   auto state = std::make_unique<State>();
+  if (!state->use.Began()) return false;
   if (StartsLikeAsf(path)) {
     state->asf = std::make_unique<TagLib::ASF::File>(path.c_str(), false);
     if (!state->asf->isValid() || state->asf->readOnly()) return false;
@@ -70,6 +76,7 @@ bool MetadataEditor::OpenUnwritten(const std::string& source, std::int64_t start
   // A file beginning like that would be edited as a WMA file.
   if (end - start >= static_cast<std::int64_t>(kAsfHeaderId.size()) && StartsLikeAsf(source, start)) return false;
   auto state = std::make_unique<State>();
+  if (!state->use.Began()) return false;
   state->unwritten = std::make_unique<detail::ByteRangeStream>(source, start, end);
   state->mp3 = std::make_unique<TagLib::MPEG::File>(state->unwritten.get(),
                                                     TagLib::ID3v2::FrameFactory::instance(), false);
@@ -109,8 +116,8 @@ bool MetadataEditor::Flush() {
 }
 
 const std::string& MetadataEditor::LeadingBytes() const {
-  static const std::string none;
-  return state_ && state_->unwritten ? state_->unwritten->inserted() : none;
+  static const auto* const none = new std::string();  // never destroyed, as the tables above
+  return state_ && state_->unwritten ? state_->unwritten->inserted() : *none;
 }
 
 }  // namespace media

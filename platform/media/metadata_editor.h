@@ -18,6 +18,8 @@ class MetadataEditor {
   MetadataEditor(const MetadataEditor&) = delete;
   MetadataEditor& operator=(const MetadataEditor&) = delete;
 
+  // Both fail once the process is ending (exit() has begun): TagLib is not
+  // touched any more then.
   bool Open(const std::string& path);
   // Opens the MP3 file that the bytes [start, end) of `source` would make,
   // without writing it. Attributes are set as on any file; Flush then works

@@ -4,10 +4,13 @@
 // buffer is full), so a slow reader never makes memory grow.
 #include "platform/net/curl_library.h"
 #include "platform/net/http_transfer.h"
+#include "platform/win/waitable.h"
+#include "platform/win/wake_descriptor.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 namespace net {
 namespace {
@@ -129,13 +132,26 @@ struct HttpRequest::Transfer {
     }
   }
 
+  bool Cancelled() const { return settings.cancel && win::IsSignalled(settings.cancel); }
+
   // Runs the transfer until `done` holds or the transfer ends. Once connected,
   // the server may stay silent for at most the receive timeout while we wait.
+  // The cancel handle wakes the wait at once.
   template <typename Done>
   void WaitFor(Done done) {
+    if (done() || finished) return;
     const auto waitStart = Clock::now();
     const auto receiveLimit = std::chrono::milliseconds(settings.timeouts.receiveMs);
+    std::optional<win::WakeDescriptor> wake;
+    curl_waitfd cancelWait{-1, CURL_WAIT_POLLIN, 0};
+    if (settings.cancel) {
+      wake.emplace();
+      wake->Arm({settings.cancel});
+      cancelWait.fd = wake->Descriptor();
+    }
+    const unsigned extraWaits = cancelWait.fd >= 0 ? 1 : 0;
     while (!done() && !finished) {
+      if (Cancelled()) return Fail(CURLE_ABORTED_BY_CALLBACK);
       if (paused && Available() < kPendingLimit) {
         paused = false;
         curl->easyPause(easy, CURLPAUSE_CONT);
@@ -151,7 +167,8 @@ struct HttpRequest::Transfer {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(receiveLimit - silence);
         sliceMs = static_cast<int>(std::min<long long>(sliceMs, left.count() + 1));
       }
-      curl->multiPoll(multi, nullptr, 0, sliceMs, nullptr);
+      curl->multiPoll(multi, &cancelWait, extraWaits, sliceMs, nullptr);
+      if (wake) wake->Clear();
     }
   }
 };

@@ -101,6 +101,7 @@ HttpConnection::HttpConnection(const HttpSession& session, std::string host, std
       proxy_(session.proxy_),
       noProxy_(session.noProxy_),
       timeouts_(session.timeouts_),
+      cancel_(session.cancel_),
       host_(std::move(host)),
       port_(port) {}
 
@@ -122,6 +123,7 @@ std::unique_ptr<HttpRequest> HttpConnection::OpenRequest(const std::string& verb
   settings.http11 = version == "HTTP/1.1";
   settings.agent = agent_;
   settings.timeouts = timeouts_;
+  settings.cancel = cancel_;
   return MakeHttpRequest(settings);
 }
 

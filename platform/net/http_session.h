@@ -4,7 +4,8 @@
 // lines, read the reply body in blocks whatever its status, close.
 //
 // Every blocking call runs on the caller's thread and ends within the
-// session's timeouts, so nothing hangs for ever on a silent server.
+// session's timeouts, so nothing hangs for ever on a silent server, or at
+// once when the session's cancel handle is signalled.
 #pragma once
 
 #include "platform/win/types.h"
@@ -59,6 +60,10 @@ class HttpSession {
   void SetTimeouts(const HttpTimeouts& timeouts) { timeouts_ = timeouts; }
   const HttpTimeouts& Timeouts() const { return timeouts_; }
 
+  // The requests of this session give up as soon as `cancel` is signalled
+  // (at once when it already is): they fail as a timeout would. Empty: never.
+  void SetCancelHandle(const win::HANDLE& cancel) { cancel_ = cancel; }
+
   // Null when the host name is not a valid host or the port is 0. Nothing is
   // sent yet: the connection is made when a request is sent.
   std::unique_ptr<HttpConnection> Connect(const std::string& host, std::uint16_t port) const;
@@ -70,6 +75,7 @@ class HttpSession {
   std::string proxy_;    // empty: direct
   std::string noProxy_;  // hosts that bypass the proxy
   HttpTimeouts timeouts_;
+  win::HANDLE cancel_;
 };
 
 class HttpConnection {
@@ -89,6 +95,7 @@ class HttpConnection {
   HttpConnection(const HttpSession& session, std::string host, std::uint16_t port);
   std::string agent_, proxy_, noProxy_;
   HttpTimeouts timeouts_;
+  win::HANDLE cancel_;
   std::string host_;
   std::uint16_t port_;
 };

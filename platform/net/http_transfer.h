@@ -16,6 +16,7 @@ struct HttpTransferSettings {
   std::string agent;
   std::string proxy;  // the proxy this request goes through; empty: direct
   HttpTimeouts timeouts;
+  win::HANDLE cancel;  // the transfer gives up once it is signalled; empty: never
 };
 
 // Null when the HTTP library cannot make a transfer for these settings.

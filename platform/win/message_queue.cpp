@@ -22,14 +22,16 @@ struct WindowRecord {
 };
 
 // All guarded by detail::WaitMutex(), so that waits can test the queues.
+// Never destroyed: engine threads post, peek and look windows up while exit()
+// runs the destructors of statics.
 std::unordered_map<DWORD, ThreadQueue>& Queues() {
-  static std::unordered_map<DWORD, ThreadQueue> queues;
-  return queues;
+  static auto* const queues = new std::unordered_map<DWORD, ThreadQueue>();
+  return *queues;
 }
 
 std::unordered_map<HWND, WindowRecord>& Windows() {
-  static std::unordered_map<HWND, WindowRecord> windows;
-  return windows;
+  static auto* const windows = new std::unordered_map<HWND, WindowRecord>();
+  return *windows;
 }
 
 HWND g_nextWindow = 1;

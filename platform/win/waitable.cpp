@@ -9,14 +9,17 @@
 namespace win {
 namespace detail {
 
+// Both never destroyed: threads wait on them while exit() runs the
+// destructors of statics, and destroying a condition variable that a thread
+// waits on without a time limit would never return.
 std::mutex& WaitMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* const mutex = new std::mutex();
+  return *mutex;
 }
 
 std::condition_variable& WaitCondition() {
-  static std::condition_variable condition;
-  return condition;
+  static auto* const condition = new std::condition_variable();
+  return *condition;
 }
 
 void NotifyWaiters() { WaitCondition().notify_all(); }

@@ -21,10 +21,11 @@ struct Watch {
 };
 
 // Every armed descriptor, guarded by detail::WaitMutex(). A handful at most:
-// one per thread that waits in poll().
+// one per thread that waits in poll(). Never destroyed: engine threads arm
+// and disarm while exit() runs the destructors of statics.
 std::vector<Watch>& Watches() {
-  static std::vector<Watch> watches;
-  return watches;
+  static auto* const watches = new std::vector<Watch>();
+  return *watches;
 }
 
 void Signal(int fd) {

@@ -542,10 +542,9 @@ TEST_F(EngineControl, ADownloadThreadsEventsArriveOnTheContainerThread) {
   EXPECT_EQ(std::filesystem::file_size(work + "/menuupdate.txt"), 25000u);
 }
 
-// The library may go only when no control, class factory, server lock or
-// engine thread is left: a download thread that outlives its control runs
-// the library's code.
-TEST_F(EngineControl, TheLibraryStaysWhileObjectsLocksOrEngineThreadsRemain) {
+// The library may go only when no control, class factory or server lock is
+// left.
+TEST_F(EngineControl, TheLibraryStaysWhileObjectsOrLocksRemain) {
   const ComponentLibrary* library = ComponentLibrary::Load(EngineLibraryPath());
   ASSERT_NE(library, nullptr);
   while (library->CanUnloadNow() != S_OK) win::Sleep(5);  // threads of earlier tests end by themselves
@@ -564,24 +563,45 @@ TEST_F(EngineControl, TheLibraryStaysWhileObjectsLocksOrEngineThreadsRemain) {
 
   CreateWithSinks(true);
   EXPECT_EQ(library->CanUnloadNow(), S_FALSE);
-  ScriptedStation server({Script().WaitForGate().Send(HttpReply("catalog"))});
-  setenv("TOLVARINE_CATALOG_HOST", HostOf(server).c_str(), 1);
-  const Bstr work(TestFolder("unload")), path("/menus/update.txt");
-  container.Call([&] {
-    EXPECT_EQ(CallByName(Dispatch(), "SetWorkingDirectory", {Text(work)}), S_OK);
-    EXPECT_EQ(CallByName(Dispatch(), "DownloadMenuUpdate", {Text(path)}), S_OK);
-  });
-  while (server.Connections() == 0) win::Sleep(5);
   container.Call([&] {
     sinks.clear();
     site.reset();
   });
-  EXPECT_EQ(library->CanUnloadNow(), S_FALSE);  // the download still runs
+  EXPECT_EQ(library->CanUnloadNow(), S_OK);
+}
 
-  server.OpenGate();
-  while (library->CanUnloadNow() != S_OK) win::Sleep(5);  // the thread ends by itself
+// A control that goes takes its station lookups and catalog downloads with
+// it: they give up their exchanges with services that take their time, and
+// the last release returns once they ended, so no engine thread outlives
+// the program's close (the library could go at once).
+TEST_F(EngineControl, ReleasingTheControlEndsItsLookupsAndDownloadsUnderWay) {
+  const ComponentLibrary* library = ComponentLibrary::Load(EngineLibraryPath());
+  ASSERT_NE(library, nullptr);
+  while (library->CanUnloadNow() != S_OK) win::Sleep(5);  // threads of earlier tests end by themselves
+
+  CreateWithSinks(true);
+  ScriptedStation directory({Script().WaitForGate().Send(HttpReply("no such station"))});
+  ScriptedStation catalog({Script().WaitForGate().Send(HttpReply("catalog"))});
+  setenv("TOLVARINE_DIRECTORY_HOST", HostOf(directory).c_str(), 1);
+  setenv("TOLVARINE_CATALOG_HOST", HostOf(catalog).c_str(), 1);
+  const Bstr work(TestFolder("release")), path("/menus/update.txt"), station("Slow Station");
+  container.Call([&] {
+    EXPECT_EQ(CallByName(Dispatch(), "SetWorkingDirectory", {Text(work)}), S_OK);
+    EXPECT_EQ(CallByName(Dispatch(), "RequestStationURL", {Text(station), Number(128)}), S_OK);
+    EXPECT_EQ(CallByName(Dispatch(), "DownloadMenuUpdate", {Text(path)}), S_OK);
+  });
+  while (directory.Connections() == 0 || catalog.Connections() == 0) win::Sleep(5);
+  container.Call([&] {
+    sinks.clear();
+    site.reset();
+  });
+  EXPECT_EQ(library->CanUnloadNow(), S_OK);
+
+  directory.OpenGate();
+  catalog.OpenGate();
+  unsetenv("TOLVARINE_DIRECTORY_HOST");
   unsetenv("TOLVARINE_CATALOG_HOST");
-  EXPECT_TRUE(log->Events().empty());  // its events found no control
+  EXPECT_TRUE(log->Events().empty());  // their events found no control
 }
 
 TEST_F(EngineControl, DrawsARectangleOverTheBoundsAndItsNameCentred) {

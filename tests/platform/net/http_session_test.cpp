@@ -1,5 +1,7 @@
 #include "platform/net/http_session.h"
 
+#include "platform/win/thread.h"
+#include "platform/win/waitable.h"
 #include "tests/platform/net/http_scripted_server.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -169,6 +172,54 @@ TEST_F(HttpSessionTest, SilentAndMissingServersEndTheExchangeInsteadOfHanging) {
     closedPort = gone.Port();
   }
   EXPECT_FALSE(Get(*session, "127.0.0.1", closedPort, "/").sent);
+}
+
+// The owner of a session (a control that goes) signals its cancel handle:
+// an exchange waiting on a server that takes its time gives up at once,
+// however long its timeouts, and one not yet sent sends nothing.
+TEST_F(HttpSessionTest, TheCancelHandleEndsAnExchangeThatWaitsOnItsServer) {
+  struct Case {
+    const char* what;
+    std::string reply;  // held open after it
+    bool cancelFirst;
+    bool sent;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"waiting for the reply", "", false, false, ""},
+      {"waiting for the body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", false, true, "abc"},
+      {"cancelled before sending", "", true, false, ""},
+  };
+  // Far longer than a cancelled exchange takes: one still waiting then was
+  // not cancelled.
+  constexpr win::DWORD kHangLimitMs = 60000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedHttpServer server(c.reply, ScriptedHttpServer::AfterReply::HoldOpen);
+    // The exchanging thread holds what it uses: a test that fails leaves it
+    // nothing destroyed under it.
+    std::shared_ptr<net::HttpSession> session = Session();
+    net::HttpTimeouts patient;
+    patient.receiveMs = 600000;
+    session->SetTimeouts(patient);
+    const win::HANDLE cancel = win::CreateEvent(true, c.cancelFirst);
+    session->SetCancelHandle(cancel);
+    auto exchange = std::make_shared<Exchange>();
+    const win::HANDLE exchanging = win::CreateThread([session, exchange, port = server.Port()] {
+      *exchange = Get(*session, "127.0.0.1", port, "/");
+      return win::DWORD{0};
+    });
+    if (!c.cancelFirst) {
+      while (server.Requests().empty()) win::Sleep(5);
+      win::SetEvent(cancel);
+    }
+    ASSERT_EQ(win::WaitForSingleObject(exchanging, kHangLimitMs), win::WAIT_OBJECT_0);
+    win::JoinThread(exchanging);
+    EXPECT_EQ(exchange->sent, c.sent);
+    EXPECT_EQ(exchange->body, c.body);
+    EXPECT_FALSE(exchange->endedCleanly);
+    EXPECT_EQ(server.Requests().empty(), c.cancelFirst);
+  }
 }
 
 TEST_F(HttpSessionTest, TheProxyOfTheEnvironmentCarriesRequestsExceptToLoopbackHosts) {
