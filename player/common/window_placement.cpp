@@ -1,5 +1,7 @@
 #include "player/common/window_placement.h"
 
+#include "player/common/desktop_area.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMargins>
@@ -69,15 +71,32 @@ int Within(int start, int length, int areaStart, int areaLength) {
   return qBound(areaStart, start, areaStart + areaLength - length);
 }
 
-// Moves the window the least distance that puts the frame, which has these
-// margins around it, inside the area.
-void MoveFrameWithin(QWidget& window, const QRect& frame, const QMargins& margins, const QRect& area) {
-  QPoint at(Within(frame.left(), frame.width(), area.left(), area.width()),
-            Within(frame.top(), frame.height(), area.top(), area.height()));
+// Where the frame goes the least distance to lie whole on the area; a frame
+// larger than the area keeps its top-left corner in sight.
+QPoint PlaceWithin(const QRect& frame, const QRect& area) {
+  return QPoint(Within(frame.left(), frame.width(), area.left(), area.width()),
+                Within(frame.top(), frame.height(), area.top(), area.height()));
+}
+
+// Moves the window so that its frame, which has these margins around it,
+// has its top-left corner there.
+void MoveFrameTo(QWidget& window, QPoint frameTopLeft, const QMargins& margins) {
   // A move places the frame where the frame is known, and else the window's
   // inside, around which the frame is drawn later.
-  if (FrameMargins(window).isNull()) at += QPoint(margins.left(), margins.top());
-  window.move(at);
+  if (FrameMargins(window).isNull()) frameTopLeft += QPoint(margins.left(), margins.top());
+  window.move(frameTopLeft);
+}
+
+QList<QRect> AvailableAreas() {
+  QList<QRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());
+  return areas;
+}
+
+// The screen a point lies on; the primary screen when it lies on none.
+const QScreen* ScreenAt(const QPoint& point) {
+  const QScreen* screen = QGuiApplication::screenAt(point);
+  return screen ? screen : QGuiApplication::primaryScreen();
 }
 
 class CentreOnFirstShow : public QObject {
@@ -102,22 +121,28 @@ class CentreOnFirstShow : public QObject {
 
 void CentreWindow(QWidget& window) {
   const QWidget* owner = ShownOwner(window);
-  const QScreen* screen = owner ? owner->screen() : window.screen();
+  // A window opens on the screen its owner's middle lies on (where the
+  // window's own middle goes), or on its own screen.
+  const QScreen* screen = owner ? ScreenAt(FramedWindow(*owner).center()) : window.screen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
-  const QPoint centre = owner ? FramedWindow(*owner).center() : area.center();
   const QMargins margins = ComingFrameMargins(window);
   QRect frame(QPoint(0, 0), window.size().grownBy(margins));
-  frame.moveCenter(centre);
-  MoveFrameWithin(window, frame, margins, area);
+  frame.moveCenter(owner ? FramedWindow(*owner).center() : area.center());
+  MoveFrameTo(window, PlaceWithin(frame, area), margins);
 }
 
 void KeepWholeOnScreen(QWidget& window) {
-  const QScreen* screen = QGuiApplication::screenAt(window.pos());
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
   const QMargins margins = ComingFrameMargins(window);
-  MoveFrameWithin(window, window.geometry().marginsAdded(margins), margins, screen->availableGeometry());
+  const QRect frame = window.geometry().marginsAdded(margins);
+  std::optional<QPoint> place = NearestWholePlace(frame, AvailableAreas());
+  // Larger than any place on the desktop: on the screen its position lies on.
+  if (!place) {
+    const QScreen* screen = ScreenAt(window.pos());
+    if (!screen) return;
+    place = PlaceWithin(frame, screen->availableGeometry());
+  }
+  MoveFrameTo(window, *place, margins);
 }
 
 void CentreWhenFirstShown(QWidget& window) { window.installEventFilter(new CentreOnFirstShow(window)); }
