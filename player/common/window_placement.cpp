@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <optional>
+
 namespace player {
 
 namespace {
@@ -121,9 +123,7 @@ class CentreOnFirstShow : public QObject {
 
 void CentreWindow(QWidget& window) {
   const QWidget* owner = ShownOwner(window);
-  // A window opens on the screen its owner's middle lies on (where the
-  // window's own middle goes), or on its own screen.
-  const QScreen* screen = owner ? ScreenAt(FramedWindow(*owner).center()) : window.screen();
+  const QScreen* screen = owner ? owner->screen() : window.screen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
   const QMargins margins = ComingFrameMargins(window);

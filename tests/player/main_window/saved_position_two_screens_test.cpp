@@ -4,13 +4,11 @@
 // the least distance to a place where it is whole, on whichever screen that is.
 #include "store/options/class_options.h"
 #include "tests/player/support/main_window_fixture.h"
+#include "tests/player/support/offscreen_screens.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
-
-#include <cstdlib>
-#include <fstream>
 
 namespace player {
 namespace {
@@ -22,20 +20,8 @@ const QRect kRight(1024, 0, 1280, 1024);
 class SavedPositionTwoScreensTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    // Read once, when the test's application starts.
     ASSERT_TRUE(config_.isValid());
-    const std::string path = (config_.path() + "/screens.json").toStdString();
-    auto screen = [](const char* name, const QRect& r) {
-      return QString(R"({"name": "%1", "x": %2, "y": %3, "width": %4, "height": %5})")
-          .arg(name)
-          .arg(r.x())
-          .arg(r.y())
-          .arg(r.width())
-          .arg(r.height());
-    };
-    std::ofstream(path)
-        << QString(R"({"screens": [%1, %2]})").arg(screen("left", kLeft), screen("right", kRight)).toStdString();
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
+    ASSERT_TRUE(UseOffscreenScreens(config_.path(), {{"left", kLeft}, {"right", kRight}}));
     MainWindowFixture::SetUp();
   }
 
