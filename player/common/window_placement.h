@@ -23,8 +23,10 @@ void CentreWindow(QWidget& window);
 void KeepWholeOnScreen(QWidget& window);
 
 // Moves the window there when it is first shown (its size is final by then),
-// unless it was given a position of its own before. Call it where the window
-// is made.
+// unless it was given a position of its own before; and once more, the least
+// distance, when the window manager has framed it and the frame, guessed
+// until then, does not lie whole on the available area. Call it where the
+// window is made.
 void CentreWhenFirstShown(QWidget& window);
 
 }  // namespace player

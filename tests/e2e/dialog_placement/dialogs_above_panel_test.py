@@ -5,8 +5,10 @@ a panel along the bottom edge (trayer, which keeps its strip free of
 windows). The main window's saved position puts it at 704,456, just above
 the panel; the cached tracks list, Station Search and the options each open
 whole above the panel, title bar and border included, and still over the
-main window; so does a message over the options. Screenshots go to
-screenshots/dialog-placement in the build folder."""
+main window; so does a message over the options. From the second dialog
+on, the program also asks the window manager for such a place (openbox
+moves a dialog asked for under the panel; other window managers keep it
+there). Screenshots go to screenshots/dialog-placement in the build folder."""
 
 import os
 import shutil
@@ -104,10 +106,11 @@ class Scene:
         values = [int(v) for v in found.replace(",", " ").split()[:4]]
         return tuple(values) if len(values) == 4 else None
 
-    def framed_window(self, title):
+    def framed_window(self, title, asked=False):
         """(x, y, width, height) of the shown window titled `title` with the frame the window manager
         draws around it, or None while it is not framed yet. The main window has the same title;
-        the one with a frame is the dialog."""
+        the one with a frame is the dialog. With `asked`, the place the program asked for (its
+        position hint), with the same frame around it."""
         for window in self.x("xdotool", "search", "--onlyvisible", "--name", "^%s$" % title).split():
             extents = self.x("xprop", "-id", window, "_NET_FRAME_EXTENTS").partition("=")[2]
             if not extents.strip():
@@ -120,6 +123,11 @@ class Scene:
                      if ":" in line}
             x, y = int(field["Absolute upper-left X"]), int(field["Absolute upper-left Y"])
             width, height = int(field["Width"]), int(field["Height"])
+            if asked:
+                hints = self.x("xprop", "-id", window, "WM_NORMAL_HINTS")
+                place = [line.partition(":")[2] for line in hints.splitlines() if "specified location" in line]
+                check(place, "%s has no position of the program's own: %r" % (title, hints))
+                x, y = (int(v) for v in place[0].split(","))
             return x - left, y - top, width + left + right, height + top + bottom
         return None
 
@@ -146,17 +154,26 @@ def prepare_home(program):
         connection.close()
 
 
-def expect_whole_above_the_panel(scene, title, shot, owner):
+def whole_above_the_panel(frame):
+    x, y, width, height = frame
+    return x >= 0 and y >= 0 and x + width <= SCREEN[0] and y + height <= SCREEN[1] - PANEL_HEIGHT
+
+
+def expect_whole_above_the_panel(scene, title, shot, owner, asked_whole=True):
     """Waits for the window's frame, saves the screenshot, and checks where the frame lies:
-    whole above the panel, and as near centred over its owner as that allows."""
+    whole above the panel, and as near centred over its owner as that allows. With `asked_whole`,
+    also where the program asked for it: a window manager may keep a window there. (The
+    program knows the frame of a session's first dialog only once it is shown.)"""
     wait_until('the framed window "%s"' % title, lambda: scene.framed_window(title), 15)
     time.sleep(0.5)  # let the server draw it
     scene.desktop.screenshot(os.path.join(scene.shots, shot + ".png"))
+    if asked_whole:
+        asked = scene.framed_window(title, asked=True)
+        check(whole_above_the_panel(asked), "%s was asked for at %s, out of the area above the panel" % (title, asked))
     frame = scene.framed_window(title)
-    x, y, width, height = frame
     left, top, right, bottom = 0, 0, SCREEN[0], SCREEN[1] - PANEL_HEIGHT
-    check(x >= left and y >= top and x + width <= right and y + height <= bottom,
-          "%s at %s runs out of the area above the panel" % (title, frame))
+    check(whole_above_the_panel(frame), "%s at %s runs out of the area above the panel" % (title, frame))
+    x, y, width, height = frame
     for start, length, owner_start, owner_length, low, high, axis in (
             (x, width, owner[0], owner[2], left, right, "across"), (y, height, owner[1], owner[3], top, bottom, "down")):
         centred = owner_start + owner_length // 2 - length // 2
@@ -179,7 +196,7 @@ def main():
         scene.desktop.screenshot(os.path.join(scene.shots, "01-main-window-low.png"))
 
         program.press("pbGoBack")
-        expect_whole_above_the_panel(scene, "Cached Files", "02-cached-tracks", main_window)
+        expect_whole_above_the_panel(scene, "Cached Files", "02-cached-tracks", main_window, asked_whole=False)
         program.click_widget("push button", "Close", window="Cached Files")
         wait_until("the cached tracks list closes", lambda: scene.framed_window("Cached Files") is None, 10)
 

@@ -7,42 +7,17 @@
 #include "player/dialogs/frmConfigureFavoriteStations.h"
 #include "player/dialogs/frmOptions.h"
 #include "player/main_window/main_window_link.h"
-#include "tests/player/support/main_window_fixture.h"
-#include "tests/player/support/offscreen_screens.h"
+#include "tests/player/support/expected_place.h"
+#include "tests/player/support/two_screens_fixture.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTimer>
-
-#include <algorithm>
 
 namespace player {
 namespace {
 
-// The primary screen on the left, a taller one on its right.
-const QRect kLeft(0, 0, 1024, 768);
-const QRect kRight(1024, 0, 1280, 1024);
-
-class DialogsTwoScreensTest : public MainWindowFixture {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(config_.isValid());
-    ASSERT_TRUE(UseOffscreenScreens(config_.path(), {{"left", kLeft}, {"right", kRight}}));
-    MainWindowFixture::SetUp();
-  }
-
-  QTemporaryDir config_;
-};
-
-// Where a window's frame goes: centred over its owner's frame, then pushed
-// inside the area from each side it sticks out of.
-QPoint CentredWithin(const QRect& owner, const QSize& size, const QRect& area) {
-  QRect centred(QPoint(0, 0), size);
-  centred.moveCenter(owner.center());
-  return {std::clamp(centred.left(), area.left(), area.right() + 1 - size.width()),
-          std::clamp(centred.top(), area.top(), area.bottom() + 1 - size.height())};
-}
+class DialogsTwoScreensTest : public TwoScreensFixture {};
 
 // Shows a real message box over the owner and returns where its frame opened.
 QRect MessageBoxOver(QWidget& owner) {

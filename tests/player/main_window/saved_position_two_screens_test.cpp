@@ -3,30 +3,15 @@
 // stays where it was saved, across the screens' border too; otherwise it goes
 // the least distance to a place where it is whole, on whichever screen that is.
 #include "store/options/class_options.h"
-#include "tests/player/support/main_window_fixture.h"
-#include "tests/player/support/offscreen_screens.h"
+#include "tests/player/support/two_screens_fixture.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTemporaryDir>
 
 namespace player {
 namespace {
 
-// The primary screen on the left, a taller one on its right.
-const QRect kLeft(0, 0, 1024, 768);
-const QRect kRight(1024, 0, 1280, 1024);
-
-class SavedPositionTwoScreensTest : public MainWindowFixture {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(config_.isValid());
-    ASSERT_TRUE(UseOffscreenScreens(config_.path(), {{"left", kLeft}, {"right", kRight}}));
-    MainWindowFixture::SetUp();
-  }
-
-  QTemporaryDir config_;
-};
+class SavedPositionTwoScreensTest : public TwoScreensFixture {};
 
 TEST_F(SavedPositionTwoScreensTest, TheWindowStaysWholeOnTheScreensTogether) {
   ASSERT_EQ(QGuiApplication::screens().size(), 2);
