@@ -1,5 +1,7 @@
 #include "player/common/message_box.h"
 
+#include "player/common/window_placement.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -50,6 +52,8 @@ int ShowMessage(QWidget* owner, const QString& text, const QString& title, Messa
   // The owner may be closed by an event handled while the box is open.
   QPointer<QMessageBox> box = new QMessageBox(ToQtIcon(icon), title, text, ToQtButtons(buttons), owner);
   box->setAttribute(Qt::WA_DeleteOnClose, false);
+  // Over its owner and whole on the owner's screen, as the dialogs open.
+  CentreWhenFirstShown(*box);
   const int answer = ToAnswer(box->exec());
   delete box.data();
   return answer;

@@ -79,9 +79,9 @@ void frmSysTray::SetIcon(TrayIcon icon) {
 }
 
 void frmSysTray::TrayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
-  // A double click shows the window; hosts that only report a single
-  // activation send Trigger instead.
-  if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) menuShow_Click();
+  // Only a double click shows the window; single clicks (Trigger, also the
+  // first click of a double click) are ignored.
+  if (reason == QSystemTrayIcon::DoubleClick) menuShow_Click();
 }
 
 void frmSysTray::UpdateExitItem() {

@@ -1,5 +1,5 @@
 // frmSysTray: the player's icon in the desktop's notification area. It asks
-// for the main window on activation, offers a small menu (show, exit), flashes
+// for the main window on a double click, offers a small menu (show, exit), flashes
 // while the main window reports a lost connection, and goes when the main
 // window begins to unload. The main window makes one at its start and hands
 // it its station session, through which the icon hears the busy state and

@@ -1,48 +1,19 @@
 // The saved window position on a desktop of two screens side by side (Qt's
-// offscreen platform, given two screens): the window is kept whole on the
-// screen its saved position lies on, and on the primary screen when the
-// position lies on neither.
+// offscreen platform, given two screens): a window whole on the two together
+// stays where it was saved, across the screens' border too; otherwise it goes
+// the least distance to a place where it is whole, on whichever screen that is.
 #include "store/options/class_options.h"
-#include "tests/player/support/main_window_fixture.h"
+#include "tests/player/support/two_screens_fixture.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTemporaryDir>
-
-#include <cstdlib>
-#include <fstream>
 
 namespace player {
 namespace {
 
-// The primary screen on the left, a taller one on its right.
-const QRect kLeft(0, 0, 1024, 768);
-const QRect kRight(1024, 0, 1280, 1024);
+class SavedPositionTwoScreensTest : public TwoScreensFixture {};
 
-class SavedPositionTwoScreensTest : public MainWindowFixture {
- protected:
-  void SetUp() override {
-    // Read once, when the test's application starts.
-    ASSERT_TRUE(config_.isValid());
-    const std::string path = (config_.path() + "/screens.json").toStdString();
-    auto screen = [](const char* name, const QRect& r) {
-      return QString(R"({"name": "%1", "x": %2, "y": %3, "width": %4, "height": %5})")
-          .arg(name)
-          .arg(r.x())
-          .arg(r.y())
-          .arg(r.width())
-          .arg(r.height());
-    };
-    std::ofstream(path)
-        << QString(R"({"screens": [%1, %2]})").arg(screen("left", kLeft), screen("right", kRight)).toStdString();
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
-    MainWindowFixture::SetUp();
-  }
-
-  QTemporaryDir config_;
-};
-
-TEST_F(SavedPositionTwoScreensTest, TheWindowStaysWholeOnTheScreenItWasSavedOn) {
+TEST_F(SavedPositionTwoScreensTest, TheWindowStaysWholeOnTheScreensTogether) {
   ASSERT_EQ(QGuiApplication::screens().size(), 2);
   ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), kLeft);
   ASSERT_TRUE(LoadMainWindow());
@@ -50,18 +21,26 @@ TEST_F(SavedPositionTwoScreensTest, TheWindowStaysWholeOnTheScreenItWasSavedOn) 
   Main().close();
   ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); }));
   // The last positions that show the whole window on each screen.
-  const int leftRight = kLeft.right() + 1 - size.width(), leftBottom = kLeft.bottom() + 1 - size.height();
+  const int leftBottom = kLeft.bottom() + 1 - size.height();
   const int rightRight = kRight.right() + 1 - size.width(), rightBottom = kRight.bottom() + 1 - size.height();
   struct Case {
     QPoint saved;  // pixels
     QPoint expected;
   };
+  // With the 491x300 window: 533,468 and 1813,724.
   const Case cases[] = {
       {{1500, 100}, {1500, 100}},          // whole on the right screen
+      {{900, 100}, {900, 100}},            // whole across the two
       {{1500, 900}, {1500, rightBottom}},  // below the left screen's height, on the right one
       {{2200, 1000}, {rightRight, rightBottom}},
-      {{300, 700}, {300, leftBottom}},          // on the left screen
-      {{2000, 1333}, {leftRight, leftBottom}},  // on neither: the primary screen
+      {{300, 700}, {300, leftBottom}},  // on the left screen
+      // Across the border and below the left screen: up to stay across (32 px),
+      // nearer than right onto the right screen (124 px).
+      {{900, 500}, {900, leftBottom}},
+      // On neither: the nearest whole place is on the right screen (187 px
+      // left and 609 up), not on the primary screen (1467 left and 865 up).
+      {{2000, 1333}, {rightRight, rightBottom}},
+      {{-1000, 1500}, {3420 / 15, leftBottom}},  // a negative Left is 3420 twips first
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "saved at " << c.saved.x() << "," << c.saved.y());

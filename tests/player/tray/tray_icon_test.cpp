@@ -1,6 +1,6 @@
 // The notification-area icon: its flashing, its menu's Exit offered only
 // while the main window may close (and an Exit asked for meanwhile carried
-// out afterwards), Show and activation bringing a hidden window back, Exit
+// out afterwards), Show and a double click bringing a hidden window back, Exit
 // restoring a minimised window before it closes, and the icon going with the
 // main window.
 #include "player/tray/frmSysTray.h"
@@ -97,7 +97,7 @@ TEST_F(TrayIconTest, MenuOffersShowAlwaysAndExitOnlyWhileTheWindowMayClose) {
   EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
 }
 
-TEST_F(TrayIconTest, ShowAndActivationBringAHiddenWindowBack) {
+TEST_F(TrayIconTest, ShowAndADoubleClickBringAHiddenWindowBack) {
   ASSERT_TRUE(LoadMainWindow());
   frmSysTray& tray = *Main().SysTray;
   frmSysTrayTestAccess access(tray);
@@ -109,7 +109,7 @@ TEST_F(TrayIconTest, ShowAndActivationBringAHiddenWindowBack) {
   const Case cases[] = {
       {"Show", [&] { tray.menuShow_Click(); }, true},
       {"double click", [&] { access.Activate(QSystemTrayIcon::DoubleClick); }, true},
-      {"single activation", [&] { access.Activate(QSystemTrayIcon::Trigger); }, true},
+      {"single click", [&] { access.Activate(QSystemTrayIcon::Trigger); }, false},
       {"middle click", [&] { access.Activate(QSystemTrayIcon::MiddleClick); }, false},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 // On a real X server (Xvfb) with a notification host (trayer), both started
 // and stopped here: the loaded main window puts its icon into the
-// notification area, a right click on the icon opens its menu, and a double
-// click brings the hidden window back. The screenshot is kept in the build
+// notification area, a right click on the icon opens its menu, a single
+// click leaves the hidden window hidden and a double click brings it back. The screenshot is kept in the build
 // folder (screenshots/tray_menu.png).
 #include "player/tray/frmSysTray.h"
 
@@ -77,11 +77,17 @@ TEST_F(TrayScreenTest, IconInTheNotificationAreaOpensItsMenuAndBringsTheWindowBa
   const QRect menu = tray.PopupMenu().geometry();
   EXPECT_TRUE(screen->geometry().contains(menu)) << menu.x() << "," << menu.y();
 
-  // Away from the menu, then a double click on the icon shows the hidden window.
+  // Away from the menu, a single click on the icon leaves the window hidden:
+  // the right click after it opens the menu only once the click was handled.
   tray.PopupMenu().hide();
   Main().hide();
-  Mouse({"mousemove", QString::number(icon.center().x()), QString::number(icon.center().y()), "click", "--repeat",
-         "2", "--delay", "80", "1"});
+  const QString x = QString::number(icon.center().x()), y = QString::number(icon.center().y());
+  Mouse({"mousemove", x, y, "click", "1", "click", "3"});
+  ASSERT_TRUE(PumpUntil([&] { return tray.PopupMenu().isVisible(); }));
+  EXPECT_FALSE(Main().isVisible()) << "a single click showed the window";
+  // A double click shows it.
+  tray.PopupMenu().hide();
+  Mouse({"mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "1"});
   EXPECT_TRUE(PumpUntil([&] { return Main().isVisible(); }));
 }
 
