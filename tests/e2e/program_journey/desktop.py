@@ -94,10 +94,7 @@ class Desktop:
         self._bus = bus
         self.bus_address = self._read_line(read_end, 15, "the D-Bus session did not start")
 
-        openbox = subprocess.Popen(["openbox"], stdout=self._log("openbox"), stderr=subprocess.STDOUT,
-                                   start_new_session=True, env=self.environment(), preexec_fn=end_with_the_test)
-        self._processes.append(("openbox", openbox))
-        self._wait_for_window_manager()
+        self._start_window_manager()
 
     def stop(self):
         # The accessibility bus and registry were started by the D-Bus daemon in its session.
@@ -144,15 +141,27 @@ class Desktop:
             os.close(fd)
         return data.decode().strip()
 
-    def _wait_for_window_manager(self):
+    def _start_window_manager(self):
+        # On a loaded machine openbox now and then ends during its own start;
+        # it is started once more before the desktop gives up.
+        for _ in range(2):
+            openbox = subprocess.Popen(["openbox"], stdout=self._log("openbox"), stderr=subprocess.STDOUT,
+                                       start_new_session=True, env=self.environment(),
+                                       preexec_fn=end_with_the_test)
+            self._processes.append(("openbox", openbox))
+            if self._window_manager_runs(openbox):
+                return
+        raise RuntimeError("openbox did not start")
+
+    def _window_manager_runs(self, openbox):
         deadline = time.monotonic() + 15
-        while time.monotonic() < deadline:
+        while time.monotonic() < deadline and openbox.poll() is None:
             found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.environment(),
                                    capture_output=True, text=True)
             if "window id" in found.stdout:
-                return
+                return True
             time.sleep(0.1)
-        raise RuntimeError("openbox did not start")
+        return False
 
     # --- mouse, keyboard, screen ---------------------------------------------------
 

@@ -34,7 +34,7 @@ QRect Frame(const QWidget& window) { return window.windowHandle()->frameGeometry
 class DialogFrameScreenTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(x_.StartWithWindowManager("1280x800x24")) << "Xvfb did not start";
+    ASSERT_TRUE(x_.StartWithWindowManager("1280x800x24")) << "Xvfb or its window manager did not start";
     x_.Run({"trayer", "--edge", "bottom", "--height", std::to_string(kPanelHeight), "--SetDockType", "true",
             "--SetPartialStrut", "true", "--transparent", "false", "--tint", "0x3c3f44"});
     MainWindowFixture::SetUp();

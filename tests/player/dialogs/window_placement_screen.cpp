@@ -46,7 +46,7 @@ QRect ScreenArea() { return QGuiApplication::primaryScreen()->availableGeometry(
 }  // namespace
 
 void WindowPlacementScreenFixture::SetUp() {
-  ASSERT_TRUE(x_.StartWithWindowManager(desktop_.screen)) << "Xvfb did not start";
+  ASSERT_TRUE(x_.StartWithWindowManager(desktop_.screen)) << "Xvfb or its window manager did not start";
   // A panel across the bottom of the screen that keeps its place free of
   // windows, as a desktop's has it.
   if (desktop_.trayHost) {

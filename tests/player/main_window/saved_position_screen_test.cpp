@@ -20,7 +20,7 @@ constexpr int kPanelHeight = 32;
 class SavedPositionScreenTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(x_.StartWithWindowManager("1280x800x24")) << "Xvfb did not start";
+    ASSERT_TRUE(x_.StartWithWindowManager("1280x800x24")) << "Xvfb or its window manager did not start";
     x_.Run({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
             std::to_string(kPanelHeight), "--SetDockType", "true", "--SetPartialStrut", "true", "--transparent",
             "false", "--tint", "0x3c3f44", "--margin", "0"});

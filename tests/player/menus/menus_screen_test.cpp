@@ -29,7 +29,7 @@ namespace {
 class MenusScreenTest : public MenuWindowsFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(x_.StartWithWindowManager("1024x768x24")) << "Xvfb did not start";
+    ASSERT_TRUE(x_.StartWithWindowManager("1024x768x24")) << "Xvfb or its window manager did not start";
     MenuWindowsFixture::SetUp();
     Main().move(60, 80);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));

@@ -67,10 +67,26 @@ bool XvfbSession::Start(const std::string& screen, const std::vector<std::string
   return true;
 }
 
+namespace {
+
+// The window manager has taken the screen once it names itself on the root
+// window; asked through xprop, which makes its own connection.
+bool WindowManagerRuns() {
+  QProcess xprop;
+  xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+  return xprop.waitForFinished(10000) && xprop.readAllStandardOutput().contains("window id");
+}
+
+}  // namespace
+
 bool XvfbSession::StartWithWindowManager(const std::string& screen) {
   if (!Start(screen)) return false;
   Run({"openbox", "--sm-disable"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!WindowManagerRuns()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   return true;
 }
 

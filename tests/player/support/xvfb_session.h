@@ -52,7 +52,8 @@ class XvfbSession {
   // not start.
   bool Start(const std::string& screen, const std::vector<std::string>& extraArguments = {});
   // Starts the server as Start does, with the openbox window manager on it,
-  // and gives the manager time to take the screen.
+  // and waits until the manager has taken the screen; false when either
+  // did not start.
   bool StartWithWindowManager(const std::string& screen);
   // Runs a program on the display; it is stopped before the server.
   void Run(std::vector<std::string> arguments);
