@@ -169,6 +169,12 @@ class frmMain : public QWidget {
   void EndPlayForOfflineStation();
   void StartStation(const QString& strURL);
   void ReconnectPlayer();
+  // Points the media player at the relay and plays it, letting messages run
+  // between the steps; a track the user chooses meanwhile (what plays is no
+  // longer `selection`) is the latest choice and plays instead.
+  void PlayRelay(quint64 selection);
+  // Lets pending messages run; true when what plays is still `selection`.
+  bool DoEventsKeeping(quint64 selection);
   QString RelayURL() const;
   void TolvarineStream_OnHaveStationURL(const QString& strStationURL);
   void TolvarineStream_OnNewStation(const QString& strStationID, const QString& strStationWebPage, qint32 lBitrate,

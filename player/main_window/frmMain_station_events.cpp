@@ -145,13 +145,7 @@ void frmMain::TolvarineStream_OnNewStation(const QString& /*strStationID*/, cons
     // A track the user chooses while messages run is the latest choice: it
     // plays, and the live broadcast waits for Live.
     const quint64 live = m_session.Selection();
-    DoEvents();
-    if (m_session.Selection() != live) return;
-    wmp1->setURL(RelayURL());
-    DoEvents();
-    if (m_session.Selection() != live) return;
-    wmp1->controls().play();
-    DoEvents();
+    if (DoEventsKeeping(live)) PlayRelay(live);
   });
 }
 
@@ -243,13 +237,19 @@ void frmMain::ReconnectPlayer() {
   // A track the user chooses while messages run is the latest choice: it plays instead.
   const quint64 selection = m_session.Selection();
   wmp1->controls().stop();
-  DoEvents();
-  if (m_session.Selection() != selection) return;
+  if (DoEventsKeeping(selection)) PlayRelay(selection);
+}
+
+void frmMain::PlayRelay(quint64 selection) {
   wmp1->setURL(RelayURL());
-  DoEvents();
-  if (m_session.Selection() != selection) return;
+  if (!DoEventsKeeping(selection)) return;
   wmp1->controls().play();
   DoEvents();
+}
+
+bool frmMain::DoEventsKeeping(quint64 selection) {
+  DoEvents();
+  return m_session.Selection() == selection;
 }
 
 void frmMain::wmp1_Error() {

@@ -143,19 +143,12 @@ void frmMain::ReturnToRelay() {
     DisplayMessage(QStringLiteral("Returning to live broadcast..."));
   }
   // A track the user chooses while messages run is the latest choice: it plays instead.
-  const quint64 selection = m_session.Selection();
-  DoEvents();
-  if (m_session.Selection() != selection) return;
+  if (!DoEventsKeeping(m_session.Selection())) return;
 
   m_session.SelectLive();
   AwaitingPlay = false;
   ShowLiveBroadcastLabels();
-  const quint64 live = m_session.Selection();
-  wmp1->setURL(RelayURL());
-  DoEvents();
-  if (m_session.Selection() != live) return;
-  wmp1->controls().play();
-  DoEvents();
+  PlayRelay(m_session.Selection());
 }
 
 void frmMain::ShowLiveBroadcastLabels() {
