@@ -53,10 +53,19 @@ std::vector<QRect> Rooms(const QList<QRect>& areas, const QSize& atLeast) {
   return rooms;
 }
 
-// The nearest start of a span of `length` that lies inside [first, end).
-int Within(int start, int length, int first, int end) { return std::clamp(start, first, end - length); }
+// Keeps one side of the rectangle inside the area; one larger than the area
+// keeps its start (title bar, left edge) in sight.
+int Within(int start, int length, int areaStart, int areaLength) {
+  if (length >= areaLength) return areaStart;
+  return std::clamp(start, areaStart, areaStart + areaLength - length);
+}
 
 }  // namespace
+
+QPoint PlaceWithin(const QRect& rect, const QRect& area) {
+  return QPoint(Within(rect.left(), rect.width(), area.left(), area.width()),
+                Within(rect.top(), rect.height(), area.top(), area.height()));
+}
 
 std::optional<QPoint> NearestWholePlace(const QRect& rect, const QList<QRect>& areas) {
   if (Covers(Together(areas), rect)) return rect.topLeft();
@@ -65,8 +74,7 @@ std::optional<QPoint> NearestWholePlace(const QRect& rect, const QList<QRect>& a
   for (const QRect& room : Rooms(areas, rect.size())) {
     // Within a room the nearest place is the rectangle pushed in from each
     // side it sticks out of.
-    const QPoint place(Within(rect.left(), rect.width(), room.left(), room.right() + 1),
-                       Within(rect.top(), rect.height(), room.top(), room.bottom() + 1));
+    const QPoint place = PlaceWithin(rect, room);
     const QPoint move = place - rect.topLeft();
     const qint64 distance = qint64(move.x()) * move.x() + qint64(move.y()) * move.y();
     if (distance < nearestDistance) {

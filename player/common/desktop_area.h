@@ -17,4 +17,8 @@ namespace player {
 // rectangle is larger than every place the areas offer.
 std::optional<QPoint> NearestWholePlace(const QRect& rect, const QList<QRect>& areas);
 
+// The top-left of the place nearest to the rectangle inside one area; a
+// rectangle larger than the area keeps its top-left corner in sight.
+QPoint PlaceWithin(const QRect& rect, const QRect& area);
+
 }  // namespace player

@@ -25,20 +25,6 @@ const QWidget* ShownOwner(const QWidget& window) {
   return nullptr;
 }
 
-// Keeps one side of the frame inside the area; a frame larger than the area
-// keeps its start (title bar, left edge) in sight.
-int Within(int start, int length, int areaStart, int areaLength) {
-  if (length >= areaLength) return areaStart;
-  return qBound(areaStart, start, areaStart + areaLength - length);
-}
-
-// Where the frame goes the least distance to lie whole on the area; a frame
-// larger than the area keeps its top-left corner in sight.
-QPoint PlaceWithin(const QRect& frame, const QRect& area) {
-  return QPoint(Within(frame.left(), frame.width(), area.left(), area.width()),
-                Within(frame.top(), frame.height(), area.top(), area.height()));
-}
-
 // Moves the window so that its frame, which has these margins around it,
 // has its top-left corner there.
 void MoveFrameTo(QWidget& window, QPoint frameTopLeft, const QMargins& margins) {
