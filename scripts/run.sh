@@ -119,7 +119,9 @@ if [ -n "$own_stations" ]; then
 else
   echo "The demo world is on the air: station directory $TOLVARINE_DIRECTORY_HOST, catalog $TOLVARINE_CATALOG_HOST, stations:"
 fi
+# Spaces around a column are not part of it, as the directory serves it.
 awk -F'\t' '!/^#/ && NF >= 6 {
+    for (i = 1; i <= NF; i++) gsub(/^ +| +$/, "", $i)
     if (!($1 in url)) { order[++n] = $1; url[$1] = $6 }
     filed[$1] = filed[$1] ", " $3 "/" $4 }
   END { for (i = 1; i <= n; i++) printf "  %s (%s): %s\n", order[i], substr(filed[order[i]], 3), url[order[i]] }' \
@@ -145,7 +147,7 @@ arguments=("${@:2}")
 # the station heard last, as the program does by itself.
 database_folder="${XDG_DATA_HOME:-$HOME/.local/share}/Tolvarine/Database"
 if [ ${#arguments[@]} -eq 0 ] && ! compgen -G "$database_folder/*.db" >/dev/null; then
-  awk -F'\t' '!/^#/ && NF >= 2 { gsub(/^ +| +$/, "", $2); print $1; print $2; exit }' "$state/stations.tsv" \
+  awk -F'\t' '!/^#/ && NF >= 2 { for (i = 1; i <= 2; i++) gsub(/^ +| +$/, "", $i); print $1; print $2; exit }' "$state/stations.tsv" \
     >"$state/first-station.txt"
   arguments=("$state/first-station.txt")
   echo "First start: the program tunes into $(head -n 1 "$state/first-station.txt")."
