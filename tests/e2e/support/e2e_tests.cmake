@@ -1,7 +1,8 @@
 # Test programs that drive the built engine library (registered with regsvr)
 # and ctest entries for them. Unlike tolvarine_add_tests, one program may give
 # several entries (a gtest filter each), so that its long runs go side by side;
-# each entry still gets its own registry, data and temporary folders.
+# each entry still gets its own registry, data and temporary folders. Test
+# scripts that drive the real program get the same folders.
 include_guard(GLOBAL)
 
 # e2e_add_program(target SOURCES files... [LIBS libs...] [OWN_MAIN])
@@ -29,8 +30,22 @@ function(e2e_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${T_PROGRAM} ${arguments})
   set(home ${CMAKE_BINARY_DIR}/testhome/${name})
-  set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${T_TIMEOUT}
-    LABELS "${T_LABELS}"
-    ENVIRONMENT "XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;TOLVARINE_TEST_TMP=${home}/tmp;TOLVARINE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TOLVARINE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  e2e_test_properties(${name} ${T_TIMEOUT} "${T_LABELS}" "XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config")
+endfunction()
+
+# e2e_add_script_test(name script timeout labels): a test script on the
+# system's Python (SYSTEM_PYTHON3), which makes the program's homes itself.
+function(e2e_add_script_test name script timeout labels)
+  add_test(NAME ${name} COMMAND ${SYSTEM_PYTHON3} ${script})
+  e2e_test_properties(${name} ${timeout} "${labels}" "")
+endfunction()
+
+# What every end-to-end test gets: its time limit and labels, a temporary
+# folder of its own under the build folder, where the sources and the build
+# are, and `environment` (NAME=value entries separated by ";").
+function(e2e_test_properties name timeout labels environment)
+  set(home ${CMAKE_BINARY_DIR}/testhome/${name})
+  list(APPEND environment "TOLVARINE_TEST_TMP=${home}/tmp" "TOLVARINE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+       "TOLVARINE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS "${labels}" ENVIRONMENT "${environment}")
 endfunction()
