@@ -49,7 +49,7 @@ class Scene:
         tmp = os.environ.get("TOLVARINE_TEST_TMP", os.path.join(BUILD, "testhome", NAME, "tmp"))
         self.folder = os.path.join(tmp, NAME)
         self.shots = os.path.join(BUILD, "screenshots", "dialog-placement")
-        self.desktop = self.panel = self.catalog = self.program = None
+        self.desktop = self.catalog = self.program = None
 
     def __enter__(self):
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -60,17 +60,14 @@ class Scene:
         # The test reads the screen through the same accessibility bus as the program.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.desktop.bus_address
         os.environ["DISPLAY"] = self.desktop.display
-        self.panel = self.start(["trayer", "--edge", "bottom", "--height", str(PANEL_HEIGHT), "--SetDockType", "true",
-                                 "--SetPartialStrut", "true", "--transparent", "false", "--tint", "0x3c3f44"], "trayer")
-        wait_until("the panel's strip is taken off the work area",
-                   lambda: self.work_area() == (0, 0, SCREEN[0], SCREEN[1] - PANEL_HEIGHT), 15)
+        self.desktop.start_panel(PANEL_HEIGHT)
         self.catalog, catalog_address = self.start_catalog_service()
         self.program = Program(self.desktop, os.path.join(self.folder, "home"), None, catalog_address)
         self.program.register_engine()
         return self
 
     def __exit__(self, *failure):
-        for process in (self.program, self.catalog, self.panel):
+        for process in (self.program, self.catalog):
             try:
                 if isinstance(process, Program):
                     process.stop()
@@ -99,12 +96,6 @@ class Scene:
         """What an X tool prints (nothing when it finds nothing)."""
         return subprocess.run(list(command), env=self.desktop.environment(), capture_output=True, text=True,
                               timeout=30).stdout
-
-    def work_area(self):
-        """The root window's first work area (x, y, width, height), as the window manager publishes it."""
-        found = self.x("xprop", "-root", "_NET_WORKAREA").partition("=")[2]
-        values = [int(v) for v in found.replace(",", " ").split()[:4]]
-        return tuple(values) if len(values) == 4 else None
 
     def framed_window(self, title, asked=False):
         """(x, y, width, height) of the shown window titled `title` with the frame the window manager

@@ -96,6 +96,29 @@ class Desktop:
 
         self._start_window_manager()
 
+    def start_panel(self, height):
+        """A panel of `height` along the bottom edge with a notification area (trayer), whose strip
+        the window manager keeps free of windows; stopped with the desktop. Returns once the work
+        area leaves the strip out."""
+        panel = subprocess.Popen(["trayer", "--edge", "bottom", "--height", str(height), "--SetDockType", "true",
+                                  "--SetPartialStrut", "true", "--transparent", "false", "--tint", "0x3c3f44"],
+                                 stdout=self._log("trayer"), stderr=subprocess.STDOUT, start_new_session=True,
+                                 env=self.environment(), preexec_fn=end_with_the_test)
+        self._processes.append(("trayer", panel))
+        expected = (0, 0, self.size[0], self.size[1] - height)
+        deadline = time.monotonic() + 15
+        while self.work_area() != expected:
+            if time.monotonic() > deadline or panel.poll() is not None:
+                raise RuntimeError("the panel's strip was not taken off the work area (it is %s)" % (self.work_area(),))
+            time.sleep(0.1)
+
+    def work_area(self):
+        """The root window's first work area (x, y, width, height), as the window manager publishes it."""
+        found = subprocess.run(["xprop", "-root", "_NET_WORKAREA"], env=self.environment(), capture_output=True,
+                               text=True).stdout.partition("=")[2]
+        values = [int(v) for v in found.replace(",", " ").split()[:4]]
+        return tuple(values) if len(values) == 4 else None
+
     def stop(self):
         # The accessibility bus and registry were started by the D-Bus daemon in its session.
         helpers = session_members(self._bus.pid) if self._bus and self._bus.poll() is None else []

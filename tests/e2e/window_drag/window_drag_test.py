@@ -11,7 +11,6 @@ directory or catalog service: moving its window needs none. Screenshots of
 every step go to screenshots/window-drag."""
 
 import os
-import subprocess
 import sys
 import time
 
@@ -19,7 +18,6 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "program_journey"))
 
-from desktop import end_with_the_test, stop_pid  # noqa: E402
 from journey import Journey, run  # noqa: E402
 from program import MAIN_TITLE, Program, wait_until  # noqa: E402
 from steps import check  # noqa: E402
@@ -36,12 +34,7 @@ class DragDesk(Journey):
 
     def __enter__(self):
         self.start_desktop()
-        self.panel = subprocess.Popen(
-            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
-             str(PANEL_HEIGHT), "--SetDockType", "true", "--SetPartialStrut", "true", "--transparent", "false",
-             "--tint", "0x3c3f44", "--margin", "0"],
-            env=self.desktop.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True, preexec_fn=end_with_the_test)
+        self.desktop.start_panel(PANEL_HEIGHT)
         self.program = Program(self.desktop, os.path.join(self.folder, "home"), None, None)
         self.program.register_engine()
         self.program.start()
@@ -50,7 +43,6 @@ class DragDesk(Journey):
     def __exit__(self, *failure):
         if self.program is not None:
             self.program.stop()
-        stop_pid(self.panel.pid)
         return super().__exit__(*failure)
 
 
