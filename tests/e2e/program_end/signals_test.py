@@ -27,6 +27,7 @@ def signal_ends_cleanly(j, number, offset):
         j.program.press("pbRecord")
         wait_until("record mode is stored", lambda: j.program.setting("Settings", "RecordMode") == 1, 5)
     moved = j.program.drag_window(*offset)
+    j.snap("before-" + number.name.lower())
     os.kill(j.program.pid, number)
     status = j.program.wait_for_exit(60)
     check(status == 0, "the program did not end with status 0 after %s (status %s)" % (number.name, status))
