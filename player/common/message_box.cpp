@@ -1,5 +1,6 @@
 #include "player/common/message_box.h"
 
+#include "player/common/program_ending.h"
 #include "player/common/window_placement.h"
 
 #include <QApplication>
@@ -45,9 +46,22 @@ int ToAnswer(int qtButton) {
   }
 }
 
+// What Escape answers: the answer that changes nothing.
+int EscapeAnswer(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::OkCancel:
+    case MessageButtons::YesNoCancel: return kAnswerCancel;
+    case MessageButtons::YesNo: return kAnswerNo;
+    case MessageButtons::Ok: break;
+  }
+  return kAnswerOk;
+}
+
 }  // namespace
 
 int ShowMessage(QWidget* owner, const QString& text, const QString& title, MessageIcon icon, MessageButtons buttons) {
+  // Once the end is asked for, nobody is there to answer.
+  if (ProgramEndRequested()) return EscapeAnswer(buttons);
   if (Script()) return Script()(MessageBoxRequest{owner, text, title, icon, buttons});
   // The owner may be closed by an event handled while the box is open.
   QPointer<QMessageBox> box = new QMessageBox(ToQtIcon(icon), title, text, ToQtButtons(buttons), owner);

@@ -27,6 +27,8 @@ struct MessageBoxRequest {
 };
 
 // Shows the box and returns the answer (Escape answers Cancel, or No, or OK).
+// Once the program's end has been asked for, no box is shown: the answer is
+// Escape's.
 int ShowMessage(QWidget* owner, const QString& text, const QString& title = kProgramTitle,
                 MessageIcon icon = MessageIcon::None, MessageButtons buttons = MessageButtons::Ok);
 

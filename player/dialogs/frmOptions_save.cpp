@@ -3,6 +3,7 @@
 // engine; and the question about unsaved changes when the dialog closes.
 #include "player/common/failure_report.h"
 #include "player/common/message_box.h"
+#include "player/common/program_ending.h"
 #include "player/common/screen_pointer.h"
 #include "player/dialogs/frmOptions.h"
 #include "player/dialogs/frmStationRefresh.h"
@@ -129,6 +130,12 @@ bool frmOptions::SaveChanges() {
                 QStringLiteral("Tolvarine will be stopped while the cache directory files are relocated.  Please "
                                "standby..."),
                 kCachedFilesTitle, MessageIcon::Information);
+    // The program's end, asked for while the notice was up, closes the
+    // dialog as its Cancel would: no move starts.
+    if (ProgramEndRequested()) {
+      SetScreenPointer(ScreenPointer::Default);
+      return false;
+    }
     SetScreenPointer(ScreenPointer::Hourglass);
     m_link.StopPlayer();
   }
@@ -164,7 +171,9 @@ bool frmOptions::SaveChanges() {
 
   options.TransportCacheFiles(m_strOriginalCacheDirectory, cacheDirectory);
 
-  if (stoppedPlayer) m_link.PowerOnWithoutShowing();
+  // A move under way when the end was asked for has finished: the program
+  // ends now, with nothing to play.
+  if (stoppedPlayer && !ProgramEndRequested()) m_link.PowerOnWithoutShowing();
   g_bChangesMade = false;
   SetScreenPointer(ScreenPointer::Default);
   return true;

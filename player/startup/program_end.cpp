@@ -1,5 +1,6 @@
 #include "player/startup/program_end.h"
 
+#include "player/common/program_ending.h"
 #include "player/main_window/frmMain.h"
 
 #include <QApplication>
@@ -26,11 +27,15 @@ void ProgramEnd::SetMainWindow(frmMain* main) {
 
 void ProgramEnd::RequestEnd() {
   endRequested_ = true;
+  // Nobody answers a question from here on: a closing step that would ask
+  // one leaves what is stored as it was.
+  SetProgramEndRequested(true);
   if (main_) {
     if (unloaded_) return;
     main_->pbClose_Click();
     // A dialog left open would hold the close for ever: each closes as its
-    // Cancel would (one busy with its work, the catalog refresh, stays).
+    // Cancel would, a message box with its Escape answer (one busy with its
+    // work, the catalog refresh, stays).
     QWidget* closed = nullptr;
     while (QWidget* dialog = QApplication::activeModalWidget()) {
       if (dialog == closed || dialog == main_ || !dialog->close()) break;

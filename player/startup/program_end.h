@@ -4,7 +4,8 @@
 // through the toolkit's session manager, which reaches the application as a
 // request to quit) takes the close button's way: the main window unloads now,
 // or when the start or stop under way has ended; open dialogs close as their
-// Cancel would. One asked for before the
+// Cancel would, and from then on no question is put to anybody (each takes
+// the answer that leaves what is stored as it was). One asked for before the
 // main window exists (the start-up check) is kept for it, so that it still
 // saves its state: the window closes once its start has ended. Without a main
 // window (the start-up check's notice) the program ends at once with status 0.

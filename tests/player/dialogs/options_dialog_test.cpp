@@ -13,6 +13,7 @@
 #include "store/database/value_conversion.h"
 #include "store/options/class_options.h"
 #include "tests/player/dialogs/dialog_test_support.h"
+#include "tests/player/dialogs/options_test_access.h"
 #include "tests/player/support/main_window_fixture.h"
 
 #include <QComboBox>
@@ -23,28 +24,6 @@
 #include <QSignalSpy>
 
 namespace player {
-
-class frmOptionsTestAccess {
- public:
-  explicit frmOptionsTestAccess(frmOptions& form) : f(form) {}
-  QLineEdit& MaxRewindCache() { return *f.txtMaxRewindCache; }
-  QLineEdit& CacheLocation() { return *f.txtCacheLocation; }
-  QLineEdit& RecordingLocation() { return *f.txtRecordingLocation; }
-  QComboBox& RecentCount() { return *f.cmbRecentStationCount; }
-  QComboBox& OutputFormat() { return *f.cmbOutputFormat; }
-  QComboBox& MaxRate() { return *f.cmbMaxBroadcastRate; }
-  QLabel& FavoriteText() { return *f.lblFavoriteStationText; }
-  QLabel& RestrictionText() { return *f.lblRecordingRestrictions; }
-  QLabel& Version() { return *f.lblVersion; }
-  void OK() { f.pbOK_Click(); }
-  // Cancel, Escape and the window's close button all come here.
-  void Cancel() { f.reject(); }
-  void AddCurrent() { f.lblAddFavoriteStation_Click(); }
-  void ConfigureFavorites() { f.lblConfigureFavoriteStations_Click(); }
-
- private:
-  frmOptions& f;
-};
 
 namespace {
 

@@ -2,14 +2,19 @@
 // INT, and the desktop session's end (the toolkit's request to quit), take the
 // close button's way: a start or stop under way ends first, the window unloads
 // once, and only then does the program end.
+#include "player/common/message_box.h"
+#include "player/common/program_ending.h"
 #include "player/startup/program_end.h"
 #include "player/startup/termination_signals.h"
+#include "tests/player/dialogs/options_test_access.h"
 #include "tests/player/support/main_window_fixture.h"
 
 #include "store/options/class_options.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <csignal>
@@ -54,7 +59,7 @@ TEST_F(ProgramEndTest, EachWayOfEndingWaitsForTheStopThenUnloadsOnce) {
     end.SetMainWindow(&Main());
     int unloads = 0;
     int ended = 0;
-    QObject::connect(&Main(), &frmMain::Unloading, [&unloads] { ++unloads; });
+    QObject::connect(&Main(), &frmMain::Unloading, &end, [&unloads] { ++unloads; });
     QObject::connect(&end, &ProgramEnd::Ended, [&ended] { ++ended; });
     left += 10;
     Main().move(left, 40);
@@ -115,6 +120,84 @@ TEST_F(ProgramEndTest, ADialogLeftOpenClosesAsItsCancelWouldAndTheWindowFollows)
   EXPECT_TRUE(dialogShown);
   ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); }));
   EXPECT_TRUE(end.MainWindowUnloaded());
+}
+
+TEST_F(ProgramEndTest, AQuestionOpenWhenTheEndComesIsAnsweredSoThatNothingStoredChanges) {
+  struct Case {
+    const char* name;
+    // Changes the open options dialog; then OK is pressed when `question` is set.
+    std::function<void(frmOptionsTestAccess&)> change;
+    // What the box open when TERM comes says; null: only the dialog is open.
+    const char* question;
+  };
+  const QString missingFolder = DataHome() + QStringLiteral("/not yet made/");
+  const QString otherCache = DataHome() + QStringLiteral("/other cache/");
+  QDir().mkpath(otherCache);
+  const Case cases[] = {
+      {"options changed", [](frmOptionsTestAccess& o) { o.RecentCount().setCurrentIndex(3); }, nullptr},
+      {"a folder to make", [&](frmOptionsTestAccess& o) { o.CacheLocation().setText(missingFolder); },
+       "does not exist"},
+      {"a move to start", [&](frmOptionsTestAccess& o) { o.CacheLocation().setText(otherCache); },
+       "will be stopped"},
+  };
+  OpenStore()->AppendToRecentList("Radio Lumen", 96);
+  const qint32 recentCount = OpenStore()->NumHistoryStations();
+  const QString cacheFolder = OpenStore()->WorkingDirectory();
+  int left = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetProgramEndRequested(false);
+    ASSERT_TRUE(LoadMainWindow());
+    // Real boxes: the end must close the one that is open.
+    SetMessageBoxScript(nullptr);
+    ProgramEnd end;
+    TerminationSignals endSignals;
+    QObject::connect(&endSignals, &TerminationSignals::EndRequested, &end, &ProgramEnd::RequestEnd);
+    end.SetMainWindow(&Main());
+    left += 10;
+    Main().move(left, 40);
+
+    // Plays the user: changes the dialog, presses OK, and when the question
+    // is up, the end comes. Every box shown is noted.
+    QStringList shown;
+    bool changed = false;
+    bool signalled = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      QWidget* top = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(top); box && (shown.isEmpty() || shown.back() != box->text())) {
+        shown.append(box->text());
+      }
+      if (signalled) return;
+      if (auto* options = qobject_cast<frmOptions*>(top); options && !changed) {
+        changed = true;
+        frmOptionsTestAccess access(*options);
+        c.change(access);
+        if (c.question) {
+          QMetaObject::invokeMethod(options, [options] { frmOptionsTestAccess(*options).OK(); }, Qt::QueuedConnection);
+          return;
+        }
+      }
+      const bool questionUp = c.question && !shown.isEmpty() && shown.back().contains(QLatin1String(c.question));
+      if (changed && (!c.question || questionUp)) {
+        signalled = true;
+        raise(SIGTERM);
+      }
+    });
+    user.start(10);
+    Click("pbOptions");  // returns when the options dialog has closed
+    ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); }));
+    user.stop();
+
+    EXPECT_TRUE(signalled);
+    EXPECT_TRUE(end.MainWindowUnloaded());
+    EXPECT_EQ(shown.size(), c.question ? 1 : 0) << shown.join(QLatin1Char('|')).toStdString();
+    auto store = OpenStore();
+    EXPECT_EQ(store->NumHistoryStations(), recentCount);
+    EXPECT_EQ(store->WorkingDirectory().toStdString(), cacheFolder.toStdString());
+    EXPECT_EQ(store->ScreenPosition(), QStringLiteral("%1:600").arg(left * 15));
+    EXPECT_FALSE(QDir(missingFolder).exists());
+  }
 }
 
 TEST(TerminationSignals, ASignalIgnoredAtStartStaysIgnored) {

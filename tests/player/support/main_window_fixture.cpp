@@ -1,6 +1,7 @@
 #include "tests/player/support/main_window_fixture.h"
 
 #include "player/common/message_box.h"
+#include "player/common/program_ending.h"
 #include "player/controls/image_button.h"
 #include "player/engine_client/qt_host_loop.h"
 #include "platform/com/component_library.h"
@@ -42,6 +43,10 @@ void MainWindowFixture::SetUp() {
 }
 
 void MainWindowFixture::TearDown() {
+  // A test that ended early leaves its hook holding its dead locals: the
+  // window's unload below must not call it.
+  fake_engine::SetCallHook(nullptr);
+  SetProgramEndRequested(false);
   if (main_) {
     main_->close();
     PumpUntil([this] { return main_.isNull(); }, 20000);
