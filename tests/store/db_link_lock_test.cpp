@@ -93,7 +93,9 @@ class CommitLockTest : public LockTest {
 };
 
 TEST_F(CommitLockTest, CommitWaitsForAReaderThatLetsGoWithoutRunningMessages) {
-  std::thread readerEnds([this] {
+  // A joining thread: a failed assertion or a throwing commit that leaves the
+  // test early still waits for the reader instead of ending the test program.
+  std::jthread readerEnds([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EndReading();
   });
@@ -129,7 +131,7 @@ TEST_F(LockTest, WaitsHeldWithoutMessagesOnlySleep) {
   // A writer that must not let another handler of its thread in waits without
   // running any message; the holder here lets go from another thread.
   CommitHolderOnPump(1);
-  std::thread releaser([this] {
+  std::jthread releaser([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     holder.CommitTrans();
   });

@@ -11,8 +11,11 @@
 // (waits without a time limit for an event nobody sets), tags (writes tags
 // into an MP3 file of `folder` again and again: once exit() has begun, no tag
 // editor may open any more, as TagLib's own objects go soon after), work-files
-// (marks an engine work file in use and releases it).
+// (marks an engine work file in use and releases it), relay-ring (writes into
+// the relay ring, reads it out and empties it, as the stream reader and a relay
+// client do).
 #include "engine/application/work_files.h"
+#include "engine/relay/relay_ring.h"
 #include "platform/media/metadata_editor.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/thread.h"
@@ -22,6 +25,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +33,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -142,6 +147,31 @@ void WorkFiles(const std::string& folder) {
   });
 }
 
+// The ring gets its buffer once, as when a stream starts; each round then
+// writes and reads at the positions the ring holds, as the stream reader and
+// the relay clients do, so a ring destroyed under the thread shows as a use of
+// its freed buffer.
+void RelayRingJob() {
+  constexpr win::LONG kChunk = 4096;
+  {
+    const win::Lock lock(RelayRingLock());
+    RelayRing& ring = TheRelayRing();
+    ring.pBase = std::make_unique<char[]>(kChunk);
+    ring.nCapacity = kChunk;
+    ring.pRead = ring.pWrite = ring.pBase.get();
+  }
+  std::array<char, kChunk> audio{};
+  Loop([&] {
+    const win::Lock lock(RelayRingLock());
+    RelayRing& ring = TheRelayRing();
+    std::memcpy(ring.pWrite, audio.data(), audio.size());
+    ring.nCount = kChunk;
+    std::memcpy(audio.data(), ring.pRead, audio.size());
+    ring.nCount = 0;
+    ring.pRead = ring.pWrite = ring.pBase.get();
+  });
+}
+
 // The state letter of a thread of this process, as the kernel shows it.
 char ThreadState(pid_t thread) {
   std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
@@ -156,7 +186,7 @@ char ThreadState(pid_t thread) {
 int main(int argc, char** argv) {
   std::atexit(LetTheJobGoOnAfterTheDestructors);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: busy_program watch|queue|wait|tags|work-files folder\n");
+    std::fprintf(stderr, "usage: busy_program watch|queue|wait|tags|work-files|relay-ring folder\n");
     return kUsageStatus;
   }
   const std::string job = argv[1];
@@ -164,6 +194,7 @@ int main(int argc, char** argv) {
   const std::map<std::string, std::function<void()>> jobs = {
       {"watch", Watch}, {"queue", Queue}, {"wait", Wait},
       {"tags", [&] { Tags(folder); }}, {"work-files", [&] { WorkFiles(folder); }},
+      {"relay-ring", RelayRingJob},
   };
   const auto found = jobs.find(job);
   if (found == jobs.end()) return kUsageStatus;

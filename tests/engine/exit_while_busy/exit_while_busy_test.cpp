@@ -52,7 +52,8 @@ TEST_P(ExitWhileBusy, EndsWithItsStatusReportingNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, ExitWhileBusy, ::testing::Values("watch", "queue", "wait", "tags", "work-files"),
+INSTANTIATE_TEST_SUITE_P(Jobs, ExitWhileBusy,
+                         ::testing::Values("watch", "queue", "wait", "tags", "work-files", "relay-ring"),
                          [](const auto& info) {
                            std::string name = info.param;
                            std::erase(name, '-');
