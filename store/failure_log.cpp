@@ -2,7 +2,10 @@
 
 #include <exception>
 
-Q_LOGGING_CATEGORY(lcTolvarine, "tolvarine")
+// Warnings and worse by default: the notes of normal outcomes (an answer
+// dropped because the user moved on) show only when asked for, with
+// QT_LOGGING_RULES="tolvarine.info=true".
+Q_LOGGING_CATEGORY(lcTolvarine, "tolvarine", QtWarningMsg)
 
 void LogCurrentFailure(const char* whatWasUnderWay) {
   try {

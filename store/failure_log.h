@@ -1,8 +1,9 @@
 // The program's one logging category: failures the user is not shown (a step
 // of the shut-down that could not run, a rollback that failed after the
-// failure it undoes, a menu's own event handling that failed, an engine
-// answer dropped because the user moved on) are written here instead of
-// vanishing.
+// failure it undoes, a menu's own event handling that failed) are written
+// here as warnings instead of vanishing. Normal outcomes worth a note (an
+// engine answer dropped because the user moved on) are info lines, which
+// are not shown unless the logging rules ask for them.
 #pragma once
 
 #include <QLoggingCategory>

@@ -4,6 +4,7 @@ source and starting it again, and a gate in front of the directory and the
 catalog service that can turn them faulty."""
 
 import http.client
+import io
 import http.server
 import json
 import os
@@ -102,10 +103,12 @@ class World:
 class ServiceGate:
     """An HTTP front on 127.0.0.1 that the program takes for the directory or
     the catalog service. It passes requests to the real service, or, when told,
-    answers garbage, cuts the catalog download off half-way, or holds every
-    request until it is released."""
+    answers garbage, cuts the catalog download off half-way, sends its reply
+    one byte a second, or holds every request until it is released."""
 
-    PASS, GARBAGE, CUT_DOWNLOAD = "pass", "garbage", "cut download"
+    PASS, GARBAGE, CUT_DOWNLOAD, DRIP = "pass", "garbage", "cut download", "drip"
+    # A dripping reply gives up after this many bytes, whoever still listens.
+    DRIP_BYTES = 90
     # A held request is passed on after this at the latest: before the engine's
     # lookup gives up on a silent server (ten seconds).
     HOLD_SECONDS = 8
@@ -129,7 +132,9 @@ class ServiceGate:
                 gate.requests.append((gate.mode, self.path))
                 gate._open.wait(gate.HOLD_SECONDS)
                 status, headers, body = gate._forward(self.path, self.headers)
-                if gate.mode == gate.GARBAGE:
+                if gate.mode == gate.DRIP:
+                    self._drip(status, body)
+                elif gate.mode == gate.GARBAGE:
                     self._reply(200, {"Content-Type": "text/html"}, b"\x00\xff<<<garbage>>> ]][[ File1= \r\n" * 40)
                 elif gate.mode == gate.CUT_DOWNLOAD and b"~::~Begin" in body:
                     # The full length is promised; the connection ends half-way.
@@ -142,6 +147,21 @@ class ServiceGate:
                     self.close_connection = True
                 else:
                     self._reply(status, headers, body)
+
+            def _drip(self, status, body):
+                # The header at once, then the body a byte a second: the
+                # client hears from the server all the time and never gives up.
+                try:
+                    self.send_response(status)
+                    self.send_header("Content-Type", "text/plain")
+                    self.end_headers()
+                    for byte in body[:gate.DRIP_BYTES]:
+                        self.wfile.write(bytes([byte]))
+                        self.wfile.flush()
+                        time.sleep(1)
+                except OSError:
+                    self.wfile = io.BytesIO()  # the program has gone: nothing more to send
+                self.close_connection = True
 
             def _reply(self, status, headers, body):
                 self.send_response(status)
