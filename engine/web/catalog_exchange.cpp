@@ -3,6 +3,8 @@
 #include "engine/web/catalog_reply.h"
 #include "engine/web/web_paths.h"
 #include "engine/web/web_request.h"
+#include "platform/win/end_request.h"
+#include "platform/win/waitable.h"
 
 #include <unistd.h>
 
@@ -45,12 +47,17 @@ void DownloadUpdateFile(Application* app, const std::string& requestPath, const 
 
 void GetMenuInfo(const std::string& installationId, const std::string& lastUpdate,
                  LONG maxBitrate, std::string* updateFile, LONG* updateFileSize) {
-  auto session = OpenInternet();
+  // The caller (the program's GUI thread) blocks here: a request to end the
+  // program must not wait for a slow service, so it cancels the exchange.
+  const win::HANDLE& endRequested = win::EndRequestedEvent();
+  auto session = OpenInternet(endRequested);
   if (!session) return;
   auto connection = ConnectToService(*session, CatalogServiceAddress());
   if (!connection) return;
   std::string reply;
   HttpGetText(*connection, MenuStatusPath(installationId, lastUpdate, maxBitrate), &reply);
+  // A cancelled exchange is a failed one, whatever part of the reply came.
+  if (win::IsSignalled(endRequested)) return;
   ReadMenuStatusReply(reply, updateFile, updateFileSize);
 }
 

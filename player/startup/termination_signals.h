@@ -1,39 +1,46 @@
 // TERM, HUP and INT ask the program to end the way its close button does.
-// The handler itself only writes a byte into a pipe; the GUI thread watches
-// the pipe's other end and announces each request there, so that everything
-// the end does runs on the GUI thread. A signal that was ignored when the
-// program started (under nohup, INT in a background job) stays ignored.
+// The handler itself only writes a byte into a pipe. A small thread reads the
+// pipe's other end: it sets the process's "asked to end" event at once, so
+// that a transfer the GUI thread waits on gives up, and announces the request
+// on the GUI thread, so that everything the end does runs there. A signal
+// that was ignored when the program started (under nohup, INT in a
+// background job) stays ignored.
 #pragma once
 
 #include <QObject>
 
-#include <memory>
-
-class QSocketNotifier;
+#include <atomic>
+#include <thread>
 
 namespace player {
 
 // Installs the handlers (again, on a later call: the pipe stays). Call it
-// before anything else starts: a signal that arrives before the event loop
-// runs waits in the pipe until TerminationSignals reads it.
+// before anything else starts: a signal that arrives before TerminationSignals
+// exists waits in the pipe until it reads it.
 void InstallTerminationSignals();
 
-// The GUI thread's end of the pipe: EndRequested when signals arrived (several
-// at once make one request), inside whichever event loop runs (the main loop,
-// a modal dialog's, an engine wait).
+// The pipe's reader: EndRequested on the thread that made the object, inside
+// whichever event loop runs there (the main loop, a modal dialog's, an engine
+// wait). Signals that arrive while a request waits to be announced join it.
 class TerminationSignals : public QObject {
   Q_OBJECT
 
  public:
   explicit TerminationSignals(QObject* parent = nullptr);
+  // Stops the reader; a request it has not announced yet is dropped.
   ~TerminationSignals() override;
 
  signals:
   void EndRequested();
 
  private:
-  void Drain();
-  std::unique_ptr<QSocketNotifier> notifier_;
+  void ReadRequests();
+  void Announce();
+
+  int stopFd_ = -1;  // an eventfd that ends the reader
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> announcing_{false};  // an EndRequested is on its way
+  std::thread reader_;
 };
 
 }  // namespace player
