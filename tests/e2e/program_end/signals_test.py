@@ -20,6 +20,7 @@ import ending  # noqa: E402  (sets up the journey's path)
 import steps  # noqa: E402
 from journey import run  # noqa: E402
 from program import MAIN_TITLE, wait_until  # noqa: E402
+from screen import find_all  # noqa: E402
 from steps import check  # noqa: E402
 from world import ServiceGate  # noqa: E402
 
@@ -77,8 +78,16 @@ def term_with_options_changed(j):
     moved = j.program.drag_window(70, -40)
     kept = j.program.setting("Options", "MaxHistoryStations")
     steps.open_options(j)
-    other = "3" if kept != 3 else "4"
-    steps.choose_in_combo(j, MAIN_TITLE, other)
+    other = str(kept + 1)
+    def count_box(showing):
+        return [w for w in find_all(j.program.widgets(), role="combo box", window=MAIN_TITLE) if w.name == showing]
+
+    boxes = count_box(str(kept))
+    check(boxes, "no drop-down list shows the recent stations' count %s" % kept)
+    j.desktop.click(boxes[0].centre)
+    j.desktop.key("Down")  # one more than the count shown
+    j.desktop.key("Return")
+    wait_until("the recent stations' count shows " + other, lambda: count_box(other), 5)
     j.snap("options-changed")
     ends_promptly_with_status_0(j, "with the options changed")
     stored = j.program.setting("Settings", "ScreenPosition")
