@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import ending  # noqa: E402  (sets up the journey's path)
 import steps  # noqa: E402
-from journey import run  # noqa: E402
+from journey import Journey, run  # noqa: E402
 from program import MAIN_TITLE, wait_until  # noqa: E402
 from screen import find_all  # noqa: E402
 from steps import check  # noqa: E402
@@ -114,6 +114,12 @@ def term_while_the_catalog_drips(j):
     check_said_nothing(j, said_from, "a start ended while the catalog service dripped")
 
 
+class EndingJourney(Journey):
+    """The program's ends on a desktop with a panel."""
+
+    panel_height = 32
+
+
 def journey(j):
     offsets = {"SIGTERM": (-150, -100), "SIGHUP": (120, 90), "SIGINT": (-60, 140)}
     for number in ending.END_SIGNALS:
@@ -124,4 +130,4 @@ def journey(j):
 
 
 if __name__ == "__main__":
-    sys.exit(run(journey, "e2e_program_end_signals"))
+    sys.exit(run(journey, "e2e_program_end_signals", EndingJourney))

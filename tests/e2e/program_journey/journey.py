@@ -46,6 +46,9 @@ class Journey:
         self.program.register_engine()
         return self
 
+    # A panel of this height along the bottom, as most desktops have; None: none.
+    panel_height = None
+
     def start_desktop(self):
         """A fresh folder and screenshots, and the desktop the test and the program share."""
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -56,6 +59,8 @@ class Journey:
         # The test reads the screen through the same accessibility bus as the program.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.desktop.bus_address
         os.environ["DISPLAY"] = self.desktop.display
+        if self.panel_height:
+            self.desktop.start_panel(self.panel_height)
 
     def __exit__(self, *failure):
         for stop in (lambda: self.program and self.program.stop(), lambda: self.directory and self.directory.stop(),

@@ -160,15 +160,23 @@ class ServiceGate:
                         self.wfile.flush()
                         time.sleep(1)
                 except OSError:
-                    self.wfile = io.BytesIO()  # the program has gone: nothing more to send
+                    self._client_gone()
                 self.close_connection = True
 
             def _reply(self, status, headers, body):
-                self.send_response(status)
-                self.send_header("Content-Type", headers.get("Content-Type", "text/plain"))
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
+                try:
+                    self.send_response(status)
+                    self.send_header("Content-Type", headers.get("Content-Type", "text/plain"))
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                except OSError:
+                    self._client_gone()
+
+            def _client_gone(self):
+                # The program ended while its request was answered: nothing more to send.
+                self.wfile = io.BytesIO()
+                self.close_connection = True
 
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.server.daemon_threads = True
