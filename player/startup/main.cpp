@@ -1,9 +1,11 @@
 // The program: the start-up check opens the main window or shows its notice;
 // the program ends when the main window has unloaded or the notice closes.
 // TERM, HUP, INT and the desktop session's end close the main window as its
-// close button does; a display that goes away ends the program at once.
+// close button does; a display that is not there, or goes away, ends the
+// program at once.
 #include "player/engine_client/qt_host_loop.h"
 #include "player/main_window/frmMain.h"
+#include "player/startup/display_check.h"
 #include "player/startup/display_loss.h"
 #include "player/startup/frmSetupVerification.h"
 #include "player/startup/program_end.h"
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
   // positions, which only X11 gives a program: under a Wayland desktop the
   // program runs through Xwayland unless the user chose a platform.
   if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // Without its display the program says so in one line, before it makes
+  // anything; with it, the display's loss is watched from here on.
+  if (!player::DisplayOpens(argc, argv)) return 1;
   // The toolkit removes DESKTOP_STARTUP_ID from the environment as it starts,
   // while the work below reads the environment on a thread of its own. As the
   // last entry, its removal moves no other entry from under that reader.
@@ -55,6 +60,9 @@ int main(int argc, char** argv) {
   auto* check = new player::frmSetupVerification([&preload] { return preload.CheckPlayback(); });
   QObject::connect(check, &player::frmSetupVerification::MainWindowCreated, &end, &player::ProgramEnd::SetMainWindow);
   try {
+    // The main window's load asks for the first station last: until then a
+    // lost display leaves nothing to stop.
+    const player::NothingToStopYet loading;
     check->Form_Load(commandLine);
   } catch (...) {
     return 1;

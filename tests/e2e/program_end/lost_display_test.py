@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
-"""The display goes away under the real program: it plays a station on a
-desktop of its own (against the demo world), and the desktop's X server is
-killed (TERM and KILL in turn). Each time the program ends by itself, with
-one line saying the display went away and a status that is not 0, never by a
-signal (an abort) and never hanging; its database stays intact and the engine
+"""The display goes away under the real program, on a desktop of its own
+(against the demo world): the desktop's X server is killed (TERM and KILL in
+turn) at a random moment of the program's start (0.05 to 1 s after it was
+started: while the toolkit connects, the main window loads, the catalog is
+checked or the station starts), while its catalog check waits for a service
+that is slow to answer, and while it plays a station. Each time the program
+ends by itself with status 1, saying one line and nothing else: that the
+display went away (or, when the server was gone before the program reached
+it, that it cannot open the display). It never ends by a signal (an abort),
+never hangs, never waits for its 20 s stop limit nor for the catalog
+service's answer; its database, where it has one, stays intact and the engine
 leaves nothing in its work folder.
 
-    lost_display_test.py [--runs N] [--keep-going]
-    (N runs, default 3; for measuring, a count and every run whatever the one before did)
+    lost_display_test.py [--runs N] [--during start|catalog-check|playing] [--keep-going]
+    (N runs of each kind, default 3; for measuring, counts and every run whatever the one before did)
 """
 
 import argparse
@@ -29,8 +35,13 @@ from steps import check  # noqa: E402
 
 STATION = steps.station("Ridgeline Rock")
 LOST_DISPLAY_LINE = "Tolvarine: the display went away; the program ends."
-# The program's end, engine stop included, takes seconds; a hang is far longer.
+NO_DISPLAY_LINE = "Tolvarine: cannot open the display"
+# The program's end, engine stop included, takes seconds; its stop limit is 20 s.
 END_SECONDS = 60
+STOP_LIMIT_SECONDS = 20
+# When a start-up kill lands, in seconds after the program was started.
+START_KILL_SECONDS = (0.05, 1.0)
+KINDS = ("start", "catalog-check", "playing")
 
 
 class UnreadProgram(Program):
@@ -75,51 +86,104 @@ class LostDisplayJourney(Journey):
         self._note(name, "passed", time.monotonic() - started)
 
 
-def display_goes_away(j, run_number, outcomes):
+def count(outcomes, outcome):
+    outcomes[outcome] = outcomes.get(outcome, 0) + 1
+
+
+def wait_for_the_kill(j, kind, catalog_requests, outcomes):
+    if kind == "start":
+        time.sleep(random.uniform(*START_KILL_SECONDS))
+        # A quick start may already play: such a kill is counted apart.
+        if j.program.relay_listeners() > 0:
+            count(outcomes, "already playing")
+    elif kind == "catalog-check":
+        wait_until("the program asks the catalog service", lambda: len(j.catalog.requests) > catalog_requests, 20)
+        time.sleep(random.uniform(0, 1))
+    else:
+        wait_until("the program plays through its relay", lambda: j.program.relay_listeners() >= 1,
+                   steps.TUNE_IN_SECONDS)
+        wait_until("the radio server counts the program", lambda: (j.world.listeners(STATION["mount"]) or 0) >= 1, 10)
+        time.sleep(random.uniform(0, 3))  # the loss lands anywhere in the stream's work
+
+
+def display_goes_away(j, run_number, kind, outcomes):
     j.new_desktop(run_number)
     log = os.path.join(j.program.home, "tolvarine.log")
     before = os.path.getsize(log) if os.path.exists(log) else 0
-    j.program.start(ending.station_file(j.folder, STATION), preexec_fn=ending.as_from_a_terminal)
-    wait_until("the program plays through its relay", lambda: j.program.relay_listeners() >= 1, steps.TUNE_IN_SECONDS)
-    wait_until("the radio server counts the program", lambda: (j.world.listeners(STATION["mount"]) or 0) >= 1, 10)
-    time.sleep(random.uniform(0, 3))  # the loss lands anywhere in the stream's work
-    xvfb = j.desktop._processes[0][1]
-    kill = signal.SIGTERM if run_number % 2 else signal.SIGKILL
-    at_kill = os.path.getsize(log)
-    xvfb.send_signal(kill)
-    status = j.program.wait_for_exit(END_SECONDS)
+    catalog_requests = len(j.catalog.requests)
+    if kind == "catalog-check":
+        j.catalog.hold()  # the check's request waits for an answer (ServiceGate.HOLD_SECONDS)
+    try:
+        j.program.start(ending.station_file(j.folder, STATION), preexec_fn=ending.as_from_a_terminal)
+        started = time.monotonic()
+        wait_for_the_kill(j, kind, catalog_requests, outcomes)
+        xvfb = j.desktop._processes[0][1]
+        kill = signal.SIGTERM if run_number % 2 else signal.SIGKILL
+        at_kill = os.path.getsize(log)
+        xvfb.send_signal(kill)
+        killed = time.monotonic()
+        status = j.program.wait_for_exit(END_SECONDS)
+        seconds = time.monotonic() - killed
+        catalog_still_silent = j.catalog.holding()
+    finally:
+        j.catalog.release()
+    print("X server %s %.2f s after the start; the program ended %.2f s later with status %s"
+          % (kill.name, killed - started, seconds, status), flush=True)
     with open(log, errors="replace") as f:
         f.seek(before)
         said = f.read()
         f.seek(at_kill)
         said_after_kill = f.read()
-    outcomes[status] = outcomes.get(status, 0) + 1
+    count(outcomes, status)
     if status is None:
         j.program.stop()
     check(status is not None, "the program still runs %d s after its display went away" % END_SECONDS)
-    check(status > 0, "the program ended by signal %s after its display went away; it said:\n%s" % (-status, said))
-    lines = [line for line in said.splitlines() if LOST_DISPLAY_LINE in line]
-    check(len(lines) == 1, "the program said %d times that the display went away; it said:\n%s" % (len(lines), said))
+    check(status == 1, "the program ended with status %s after its display went away; it said:\n%s" % (status, said))
+    allowed = (LOST_DISPLAY_LINE, NO_DISPLAY_LINE) if kind == "start" else (LOST_DISPLAY_LINE,)
+    lines = [line for line in said.splitlines() if line.startswith(allowed)]
+    check(len(lines) == 1, "the program said %d times that the display is gone; it said:\n%s" % (len(lines), said))
     check(said_after_kill.strip() == lines[0].strip(),
           "besides its line, the program said after the display went away:\n%s" % said_after_kill)
+    count(outcomes, "no display" if lines[0].startswith(NO_DISPLAY_LINE) else "display went away")
+    outcomes["slowest end (s)"] = round(max(seconds, outcomes.get("slowest end (s)", 0)), 1)
+    check(seconds < STOP_LIMIT_SECONDS, "the program took %.1f s to end: its stop limit ended it" % seconds)
+    check(kind != "catalog-check" or catalog_still_silent,
+          "the program ended only after the catalog service answered (%.1f s after its display went away)" % seconds)
+    if kind == "start" and not has_database(j.program):
+        return  # ended before it made its database: nothing to look at
     ending.check_left_intact(j.program, "the display's end (X server %s)" % kill.name)
+
+
+def has_database(program):
+    try:
+        program.database_path()
+    except LookupError:
+        return False
+    return True
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--during", choices=KINDS, action="append")
     parser.add_argument("--keep-going", action="store_true")
     options = parser.parse_args()
-    runs = options.runs
+    kinds = options.during or KINDS
     LostDisplayJourney.keep_going = options.keep_going
-    outcomes = {}
+    outcomes = {kind: {} for kind in kinds}
 
     def journey(j):
-        for number in range(1, runs + 1):
-            j.step("display-goes-away-%d" % number, lambda number=number: display_goes_away(j, number, outcomes))
+        number = 0
+        for kind in kinds:
+            for _ in range(options.runs):
+                number += 1
+                j.step("display-goes-away-%s-%d" % (kind, number),
+                       lambda number=number, kind=kind: display_goes_away(j, number, kind, outcomes[kind]))
 
     result = run(journey, "e2e_program_end_lost_display", LostDisplayJourney)
-    print("exit statuses after the display went away (None: still running): %s" % outcomes, flush=True)
+    for kind in kinds:
+        print("exit statuses after the display went away during the %s (None: still running): %s"
+              % (kind, outcomes[kind]), flush=True)
     return 1 if LostDisplayJourney.failed_runs else result
 
 

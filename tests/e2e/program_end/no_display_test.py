@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""The real program started where it has no display: with DISPLAY unset, and
+with DISPLAY naming a display that no X server serves. Either way it says one
+line on stderr naming what it could not open, ends with status 1 (not by a
+signal: no abort, no core) and makes nothing in its home or data folders."""
+
+import os
+import random
+import shutil
+import subprocess
+import sys
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "program_journey"))
+
+from world import BUILD  # noqa: E402
+
+MAKE_RUN = "; `make run` runs the program on a virtual screen where there is none."
+
+
+class DeadDisplay:
+    """A display number that no X server takes while the test holds its lock
+    file (servers skip a display whose lock names a running process), and that
+    nothing serves."""
+
+    def __enter__(self):
+        for _ in range(100):
+            number = random.randrange(3000, 9000)
+            lock = "/tmp/.X%d-lock" % number
+            if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                continue
+            try:
+                fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+            except FileExistsError:
+                continue
+            os.write(fd, b"%10d\n" % os.getpid())
+            os.close(fd)
+            self.lock, self.name = lock, ":%d" % number
+            return self
+        raise RuntimeError("no free display number to hold")
+
+    def __exit__(self, *failure):
+        os.remove(self.lock)
+        return False
+
+
+class NoDisplay(unittest.TestCase):
+    def setUp(self):
+        tmp = os.environ.get("TOLVARINE_TEST_TMP", os.path.join(BUILD, "testhome", "e2e_program_end_no_display", "tmp"))
+        self.folder = os.path.join(tmp, "no-display")
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
+
+    def start_without_display(self, display):
+        """Runs the program with DISPLAY set to `display` (None: unset) in an empty home;
+        its status, stderr and stdout. The data folders lie inside the home, not yet made."""
+        home = os.path.join(self.folder, "home-%s" % (display or "unset").strip(":"))
+        os.makedirs(home)
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        environment.update({folder: os.path.join(home, name) for folder, name in (
+            ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
+            ("XDG_RUNTIME_DIR", "runtime"), ("TMPDIR", "tmp"))}, HOME=home)
+        if display is not None:
+            environment["DISPLAY"] = display
+        done = subprocess.run([os.path.join(BUILD, "tolvarine")], env=environment, cwd=home,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+        self.assertEqual(os.listdir(home), [], "the program made files without a display")
+        return done.returncode, done.stderr, done.stdout
+
+    def test_one_line_and_status_1_without_a_display(self):
+        with DeadDisplay() as dead:
+            rows = ((None, "Tolvarine: no display is set" + MAKE_RUN),
+                    (dead.name, 'Tolvarine: cannot open the display "%s"' % dead.name + MAKE_RUN))
+            for display, line in rows:
+                with self.subTest(display=display or "unset"):
+                    status, said, printed = self.start_without_display(display)
+                    self.assertEqual(status, 1, "status %s; it said:\n%s" % (status, said))
+                    self.assertEqual(said, line + "\n")
+                    self.assertEqual(printed, "")
+
+
+if __name__ == "__main__":
+    unittest.main()
