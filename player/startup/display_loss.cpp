@@ -1,5 +1,7 @@
 #include "player/startup/display_loss.h"
 
+#include "platform/win/end_request.h"
+#include "platform/win/waitable.h"
 #include "player/engine_client/qt_host_loop.h"
 #include "player/startup/display_hangup_watch.h"
 #include "player/startup/display_probe.h"
@@ -102,8 +104,11 @@ GSource* g_brokenDisplaySource = nullptr;
 
 // The GUI thread's loop ends the program at once on a loss; one held in a
 // call that runs no events, while nothing needs stopping, is not waited for.
+// Otherwise the transfer it may wait on (a catalog request to a slow service)
+// gives up, as for any request to end, and the GUI thread comes to the loss.
 std::unique_ptr<DisplayHangUpWatch> g_hangUpWatch;
 void EndIfGuiThreadHeld() {
+  win::SetEvent(win::EndRequestedEvent());
   if (g_nothingToStop.load() > 0 && !g_ending.exchange(true)) {
     SayLost();
     _exit(kLostDisplayStatus);
