@@ -3,6 +3,7 @@ terminal would start it, on a station given by a station file, and what an
 end must leave behind (an intact database, an empty engine work folder)."""
 
 import os
+import shutil
 import signal
 import sys
 
@@ -11,6 +12,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from desktop import end_with_the_test  # noqa: E402
 from steps import check  # noqa: E402
+from world import BUILD  # noqa: E402
 
 END_SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
 # The engine's own subfolder of the working folder (engine/application/work_files.h).
@@ -44,3 +46,12 @@ def check_left_intact(program, what):
     check(program.rows("PRAGMA integrity_check") == [("ok",)], "the database is damaged after %s" % what)
     left = work_files(program)
     check(not left, "%s left work files behind: %s" % (what, left))
+
+
+def fresh_folder(test_name, name):
+    """The folder `name` in the test's temporary folder, made anew."""
+    tmp = os.environ.get("TOLVARINE_TEST_TMP", os.path.join(BUILD, "testhome", test_name, "tmp"))
+    folder = os.path.join(tmp, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    return folder

@@ -6,14 +6,14 @@ signal: no abort, no core) and makes nothing in its home or data folders."""
 
 import os
 import random
-import shutil
 import subprocess
 import sys
 import unittest
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "program_journey"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import ending  # noqa: E402  (sets up the journey's path)
 from world import BUILD  # noqa: E402
 
 MAKE_RUN = "; `make run` runs the program on a virtual screen where there is none."
@@ -47,10 +47,7 @@ class DeadDisplay:
 
 class NoDisplay(unittest.TestCase):
     def setUp(self):
-        tmp = os.environ.get("TOLVARINE_TEST_TMP", os.path.join(BUILD, "testhome", "e2e_program_end_no_display", "tmp"))
-        self.folder = os.path.join(tmp, "no-display")
-        shutil.rmtree(self.folder, ignore_errors=True)
-        os.makedirs(self.folder)
+        self.folder = ending.fresh_folder("e2e_program_end_no_display", "no-display")
 
     def start_without_display(self, display):
         """Runs the program with DISPLAY set to `display` (None: unset) in an empty home;

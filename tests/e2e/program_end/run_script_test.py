@@ -6,7 +6,6 @@ program keep its state (its window's place) before the world stops, and the
 run ends within seconds with nothing of it left running."""
 
 import os
-import shutil
 import signal
 import sys
 import time
@@ -21,7 +20,7 @@ import ending  # noqa: E402  (sets up the journey's path)
 from desktop import stop_pid  # noqa: E402
 from launcher import Launcher  # noqa: E402
 from program import Program, wait_until  # noqa: E402
-from world import BUILD, World  # noqa: E402
+from world import World  # noqa: E402
 
 MOUNT = "/ridgeline"
 # A Ctrl-C gives the program some seconds to close, then the world's stop takes a few.
@@ -30,10 +29,7 @@ END_SECONDS = 40
 
 class CtrlCKeepsTheProgramsState(unittest.TestCase):
     def setUp(self):
-        tmp = os.environ.get("TOLVARINE_TEST_TMP", os.path.join(BUILD, "testhome", "e2e_program_end_run_script", "tmp"))
-        self.folder = os.path.join(tmp, "run-script")
-        shutil.rmtree(self.folder, ignore_errors=True)
-        os.makedirs(self.folder)
+        self.folder = ending.fresh_folder("e2e_program_end_run_script", "run-script")
         self.world = World(os.path.join(self.folder, "radio"))
         self.world.start()
         self.addCleanup(self.world.stop)
