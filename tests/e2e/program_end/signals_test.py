@@ -106,6 +106,7 @@ def term_while_the_catalog_drips(j):
         j.program.start(ending.station_file(j.folder, STATION), preexec_fn=ending.as_from_a_terminal)
         wait_until("the start asks the catalog service", lambda: len(j.catalog.requests) > asked_before, 20)
         time.sleep(3)
+        j.snap("checking-for-updates")
         check(j.program.running(), "the program ended while the catalog service dripped")
         ends_promptly_with_status_0(j, "while the catalog service drips")
     finally:
