@@ -3,7 +3,7 @@
 #include "platform/win/end_request.h"
 #include "platform/win/waitable.h"
 #include "player/engine_client/qt_host_loop.h"
-#include "player/startup/display_hangup_watch.h"
+#include "player/startup/descriptor_watch.h"
 #include "player/startup/display_probe.h"
 #include "store/failure_log.h"
 
@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -106,13 +107,20 @@ GSource* g_brokenDisplaySource = nullptr;
 // call that runs no events, while nothing needs stopping, is not waited for.
 // Otherwise the transfer it may wait on (a catalog request to a slow service)
 // gives up, as for any request to end, and the GUI thread comes to the loss.
-std::unique_ptr<DisplayHangUpWatch> g_hangUpWatch;
+std::unique_ptr<DescriptorWatch> g_hangUpWatch;
 void EndIfGuiThreadHeld() {
   win::SetEvent(win::EndRequestedEvent());
   if (g_nothingToStop.load() > 0 && !g_ending.exchange(true)) {
     SayLost();
     _exit(kLostDisplayStatus);
   }
+}
+// On the watch's thread, once the X socket has hung up (it is never read
+// there: the toolkit reads it).
+bool OnSocketHungUp(const DescriptorWatch& watch) {
+  g_main_context_wakeup(nullptr);
+  while (watch.Pause(kGuiThreadHeldMs)) EndIfGuiThreadHeld();
+  return false;
 }
 
 // exit() runs the calling thread's thread_local destructors before any
@@ -232,8 +240,7 @@ DisplayLossWatch::DisplayLossWatch(std::function<void()> endWithoutDisplay) {
   g_socketTag = g_source_add_unix_fd(g_brokenDisplaySource, xcb_get_file_descriptor(g_connection),
                                      static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR));
   g_source_attach(g_brokenDisplaySource, g_main_context_default());
-  g_hangUpWatch = std::make_unique<DisplayHangUpWatch>(xcb_get_file_descriptor(g_connection), kGuiThreadHeldMs,
-                                                       EndIfGuiThreadHeld);
+  g_hangUpWatch = std::make_unique<DescriptorWatch>(xcb_get_file_descriptor(g_connection), POLLRDHUP, OnSocketHungUp);
 }
 
 DisplayLossWatch::~DisplayLossWatch() {

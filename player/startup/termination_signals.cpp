@@ -2,6 +2,7 @@
 
 #include "platform/win/end_request.h"
 #include "platform/win/waitable.h"
+#include "player/startup/descriptor_watch.h"
 #include "store/failure_log.h"
 
 #include <QMetaObject>
@@ -9,11 +10,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace player {
@@ -21,8 +20,6 @@ namespace player {
 namespace {
 
 constexpr std::array kEndSignals{SIGTERM, SIGHUP, SIGINT};
-// Without an eventfd to end it, the reader looks at its stop flag this often.
-constexpr int kStopPollMs = 100;
 
 // Written by the handler, read by TerminationSignals' reader; -1 until installed.
 int g_wakeRead = -1;
@@ -34,6 +31,17 @@ extern "C" void OnEndSignal(int) {
   // A full pipe already holds a request: the byte is not needed.
   [[maybe_unused]] const ssize_t written = ::write(g_wakeWrite, &byte, 1);
   errno = saved;
+}
+
+// Where nothing reads the pipe, the signals this program handles end it at
+// once again.
+void RestoreDefaultEndSignals() {
+  for (const int signal : kEndSignals) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == OnEndSignal) {
+      std::signal(signal, SIG_DFL);
+    }
+  }
 }
 
 }  // namespace
@@ -63,47 +71,24 @@ void InstallTerminationSignals() {
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
   if (g_wakeRead < 0) return;
-  stopFd_ = ::eventfd(0, EFD_CLOEXEC);
-  if (stopFd_ < 0) {
-    qCWarning(lcTolvarine, "the termination signals' reader ends late: no eventfd (%s)", strerror(errno));
-  }
-  reader_ = std::thread([this] { ReadRequests(); });
+  reader_ = std::make_unique<DescriptorWatch>(g_wakeRead, POLLIN, [this](const DescriptorWatch&) { return ReadRequests(); });
+  if (!reader_->Watching()) RestoreDefaultEndSignals();
 }
 
-TerminationSignals::~TerminationSignals() {
-  if (reader_.joinable()) {
-    stopping_ = true;
-    if (stopFd_ >= 0) {
-      const std::uint64_t one = 1;
-      [[maybe_unused]] const ssize_t written = ::write(stopFd_, &one, sizeof one);
-    }
-    reader_.join();
-  }
-  if (stopFd_ >= 0) ::close(stopFd_);
-}
+TerminationSignals::~TerminationSignals() = default;
 
-void TerminationSignals::ReadRequests() {
-  std::array<pollfd, 2> watched{{{g_wakeRead, POLLIN, 0}, {stopFd_, POLLIN, 0}}};
-  const int count = stopFd_ >= 0 ? 2 : 1;
-  while (!stopping_) {
-    const int ready = ::poll(watched.data(), count, stopFd_ >= 0 ? -1 : kStopPollMs);
-    if (ready < 0 && errno != EINTR) {
-      qCWarning(lcTolvarine, "TERM, HUP and INT are no longer heard (%s)", strerror(errno));
-      return;
-    }
-    if (ready <= 0 || watched[0].revents == 0) continue;
-    char bytes[64];
-    bool requested = false;
-    ssize_t got = 0;
-    while ((got = ::read(g_wakeRead, bytes, sizeof bytes)) > 0) requested = true;
-    if (requested) {
-      // Before the GUI thread hears of it: it may be stuck in a transfer
-      // that only this event ends.
-      win::SetEvent(win::EndRequestedEvent());
-      Announce();
-    }
-    if (got == 0) return;  // the pipe's writing end is gone: no signal can come
+bool TerminationSignals::ReadRequests() {
+  char bytes[64];
+  bool requested = false;
+  ssize_t got = 0;
+  while ((got = ::read(g_wakeRead, bytes, sizeof bytes)) > 0) requested = true;
+  if (requested) {
+    // Before the GUI thread hears of it: it may be stuck in a transfer
+    // that only this event ends.
+    win::SetEvent(win::EndRequestedEvent());
+    Announce();
   }
+  return got != 0;  // 0: the pipe's writing end is gone, no signal can come
 }
 
 void TerminationSignals::Announce() {

@@ -10,7 +10,7 @@
 #include <QObject>
 
 #include <atomic>
-#include <thread>
+#include <memory>
 
 namespace player {
 
@@ -19,9 +19,13 @@ namespace player {
 // exists waits in the pipe until it reads it.
 void InstallTerminationSignals();
 
+class DescriptorWatch;
+
 // The pipe's reader: EndRequested on the thread that made the object, inside
 // whichever event loop runs there (the main loop, a modal dialog's, an engine
 // wait). Signals that arrive while a request waits to be announced join it.
+// Without a reader (the system gave it no thread or descriptor) the signals
+// end the program at once again, as by default.
 class TerminationSignals : public QObject {
   Q_OBJECT
 
@@ -34,13 +38,12 @@ class TerminationSignals : public QObject {
   void EndRequested();
 
  private:
-  void ReadRequests();
+  // On the reader's thread; false once the pipe can bring nothing more.
+  bool ReadRequests();
   void Announce();
 
-  int stopFd_ = -1;  // an eventfd that ends the reader
-  std::atomic<bool> stopping_{false};
   std::atomic<bool> announcing_{false};  // an EndRequested is on its way
-  std::thread reader_;
+  std::unique_ptr<DescriptorWatch> reader_;
 };
 
 }  // namespace player
