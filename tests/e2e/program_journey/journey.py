@@ -14,6 +14,7 @@ import traceback
 
 from desktop import Desktop
 from program import Program
+from screen import windows
 from world import BUILD, ServiceGate, World
 
 
@@ -106,6 +107,8 @@ class Journey:
             if crashed:
                 detail += "\nthe program ended with status %s; its output:\n%s" % (
                     self.program.exit_status(), self.program_output())
+            else:
+                detail += self.what_was_shown()
             raise StepFailed("step %02d %s failed: %s\n%s" % (self.number, name, error, detail))
 
     def park_pointer(self):
@@ -121,6 +124,17 @@ class Journey:
     def _note(self, name, outcome, seconds):
         self.results.append((self.number, name, outcome, seconds))
         print("step %02d %s: %s (%.1f s)" % (self.number, name, outcome, seconds), flush=True)
+
+    def what_was_shown(self):
+        """What the screen showed when a step failed (the main window's labels, the open
+        windows) and what the program printed: the screenshot is not always at hand."""
+        try:
+            labels = self.program.shown()
+            titles = sorted({window.name for window in windows(self.program.widgets())})
+        except Exception as failure:  # noqa: BLE001 - the step's own failure is the one reported
+            return "\n(the screen could not be read: %s)" % failure
+        return "\nthe main window showed: %s\nthe open windows: %s\nthe program printed:\n%s" % (
+            labels, titles, self.program_output() or "(nothing)")
 
     def program_output(self):
         try:
