@@ -146,6 +146,9 @@ void frmMain::ReturnToRelay() {
   if (!DoEventsKeeping(m_session.Selection())) return;
 
   m_session.SelectLive();
+  // A cached track that ended while messages ran asked for the advance: the
+  // live broadcast is where the user is going, so it stays unasked.
+  tmrDelayedNextTrack.stop();
   AwaitingPlay = false;
   ShowLiveBroadcastLabels();
   PlayRelay(m_session.Selection());

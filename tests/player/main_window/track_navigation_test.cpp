@@ -22,6 +22,17 @@ constexpr char kRelay[] = "http://127.0.0.1:16025";
 
 class TrackNavigationTest : public MainWindowFixture {
  protected:
+  // The newest cached track becomes real audio of that length: the player plays
+  // it to its end (a file it cannot read would send it back to the live
+  // broadcast at once).
+  void MakeNewestTrackAudio(int seconds) {
+    const std::string mp3 = e2e::ToneMp3(DataHome().toStdString(), 440, seconds);
+    ASSERT_FALSE(mp3.empty());
+    QFile newest(paths_[2]);
+    ASSERT_TRUE(newest.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    newest.write(mp3.data(), static_cast<qint64>(mp3.size()));
+  }
+
   // Live on a station, with three cached tracks (oldest first: one, two, three).
   void PlayLiveWithThreeCachedTracks() {
     OpenStore()->AppendToRecentList("Radio Lumen", 96);
@@ -97,14 +108,7 @@ TEST_F(TrackNavigationTest, PreviousPlaysTheNewestAndNextReturnsToLive) {
 
 TEST_F(TrackNavigationTest, TheEndOfTheNewestCachedTrackReturnsToLive) {
   PlayLiveWithThreeCachedTracks();
-  // The newest track is real audio: the player plays it to its end (a file it
-  // cannot read would send it back to the live broadcast at once).
-  const std::string mp3 = e2e::ToneMp3(DataHome().toStdString(), 440, 2);
-  ASSERT_FALSE(mp3.empty());
-  QFile newest(paths_[2]);
-  ASSERT_TRUE(newest.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  newest.write(mp3.data(), static_cast<qint64>(mp3.size()));
-  newest.close();
+  ASSERT_NO_FATAL_FAILURE(MakeNewestTrackAudio(2));
   Access().pbPreviousTrack_Click();
   Access().wmp1_PlayStateChange(mediaplayer::kPlayStateStopped);
   EXPECT_TRUE(Access().tmrDelayedNextTrack().isActive());
@@ -112,6 +116,22 @@ TEST_F(TrackNavigationTest, TheEndOfTheNewestCachedTrackReturnsToLive) {
   ASSERT_TRUE(PumpUntil([this] { return Main().Session().CacheTime().isEmpty(); }, 3000));
   EXPECT_EQ(Main().Session().Player().URL(), kRelay);
   EXPECT_EQ(Label("lblMessage")->text(), "Returning to live broadcast...");
+  EXPECT_FALSE(Access().tmrDelayedNextTrack().isActive());
+}
+
+TEST_F(TrackNavigationTest, LiveDropsTheAdvanceOfATrackThatEndsAsItIsPressed) {
+  PlayLiveWithThreeCachedTracks();
+  ASSERT_NO_FATAL_FAILURE(MakeNewestTrackAudio(2));
+  Access().pbPreviousTrack_Click();
+  // The track's end is on its way when Live is pressed: it is handled while
+  // the return to the relay lets messages run.
+  mediaplayer::MediaPlayer& player = Main().Session().Player();
+  QMetaObject::invokeMethod(
+      &player, [&player] { emit player.PlayStateChange(mediaplayer::kPlayStateStopped); }, Qt::QueuedConnection);
+  Access().pbLive_Click();
+  EXPECT_TRUE(Main().Session().CacheTime().isEmpty());
+  EXPECT_EQ(player.URL(), kRelay);
+  // Else it would fire on the next track the user chooses and skip it.
   EXPECT_FALSE(Access().tmrDelayedNextTrack().isActive());
 }
 
