@@ -45,6 +45,13 @@ const Title kGamma{"Gamma Group", "Third: Song?"};
 const Title kDelta{"Delta Duo", "Fourth Song"};
 const Title kEpsilon{"Epsilon Ensemble", "Fifth Song"};
 
+// (artist, track) of each new title the engine announced, in order.
+std::vector<std::pair<std::string, std::string>> AnnouncedTitles(const EngineRun& run) {
+  std::vector<std::pair<std::string, std::string>> titles;
+  for (const ReceivedEvent& event : run.Events(kOnNewMedia)) titles.emplace_back(Text(event, 0), Text(event, 1));
+  return titles;
+}
+
 struct OutputMode {
   const char* name;
   win::LONG outputFormat;
@@ -132,8 +139,10 @@ TEST_P(WholeEngine, PlaysCachesAndRecordsALiveStationAndStopsClean) {
   station.StopSource();
   ASSERT_TRUE(run.WaitForEvents(kOnConnectionDropped, 1, 20000));
   ASSERT_TRUE(station.StartSource("second")) << station.Diagnostics();
-  ASSERT_TRUE(run.WaitForEvents(kOnNewStation, 2, 30000));
-  ASSERT_TRUE(run.WaitForEvents(kOnNewMedia, 5, 20000));
+  ASSERT_TRUE(run.WaitForEvents(kOnNewStation, 2, 30000)) << station.Diagnostics();
+  ASSERT_TRUE(run.WaitForEvents(kOnNewMedia, 5, 20000))
+      << "titles so far: " << ::testing::PrintToString(AnnouncedTitles(run)) << "\n"
+      << station.Diagnostics();
   ASSERT_TRUE(WaitUntil([&] { return run.HeardSeconds() >= 3; }, 20000))
       << "the relay was not heard after the reconnection";
   run.Stop();
@@ -156,9 +165,7 @@ TEST_P(WholeEngine, PlaysCachesAndRecordsALiveStationAndStopsClean) {
     EXPECT_LT(drop.startedAt, stations.back().startedAt);
   }
 
-  std::vector<std::pair<std::string, std::string>> titles;
-  for (const ReceivedEvent& event : run.Events(kOnNewMedia)) titles.emplace_back(Text(event, 0), Text(event, 1));
-  EXPECT_EQ(titles, (std::vector<std::pair<std::string, std::string>>{{kAlpha.artist, kAlpha.track},
+  EXPECT_EQ(AnnouncedTitles(run), (std::vector<std::pair<std::string, std::string>>{{kAlpha.artist, kAlpha.track},
                                                                         {kBeta.artist, kBeta.track},
                                                                         {kGamma.artist, kGamma.track},
                                                                         {kDelta.artist, kDelta.track},
