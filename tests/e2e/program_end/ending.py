@@ -5,6 +5,7 @@ end must leave behind (an intact database, an empty engine work folder)."""
 import os
 import shutil
 import signal
+import sqlite3
 import sys
 
 sys.dont_write_bytecode = True
@@ -36,8 +37,17 @@ def station_file(folder, st):
 
 
 def work_files(program):
-    """The files left in the engine's work folder."""
-    folder = os.path.join(program.setting("Options", "WorkingDirectory"), ENGINE_WORK_FOLDER)
+    """The files left in the engine's work folder. A program that ended before it
+    wrote its settings into its new database had no engine running: none."""
+    try:
+        stored = program.rows("SELECT WorkingDirectory FROM Options")
+    except sqlite3.OperationalError as failure:
+        if "no such table" not in str(failure):
+            raise
+        stored = []
+    if not stored:
+        return []
+    folder = os.path.join(stored[0][0], ENGINE_WORK_FOLDER)
     return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
 
