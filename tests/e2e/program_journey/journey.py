@@ -133,8 +133,13 @@ class Journey:
             titles = sorted({window.name for window in windows(self.program.widgets())})
         except Exception as failure:  # noqa: BLE001 - the step's own failure is the one reported
             return "\n(the screen could not be read: %s)" % failure
-        return "\nthe main window showed: %s\nthe open windows: %s\nthe program printed:\n%s" % (
-            labels, titles, self.program_output() or "(nothing)")
+        try:
+            streams = "%d on the relay; the radio server's mounts and listeners: %s" % (
+                self.program.relay_listeners(), self.world.listeners_on_the_air())
+        except Exception as failure:  # noqa: BLE001 - as above
+            streams = "(not known: %s)" % failure
+        return "\nthe main window showed: %s\nthe open windows: %s\nlisteners: %s\nthe program printed:\n%s" % (
+            labels, titles, streams, self.program_output() or "(nothing)")
 
     def program_output(self):
         try:

@@ -12,6 +12,7 @@ import subprocess
 import sys
 import threading
 import time
+import urllib.parse
 
 from desktop import stop_pid
 
@@ -55,6 +56,10 @@ class World:
 
     def listeners(self, mount):
         """How many listeners the radio server counts on the mount (None: mount not on the air)."""
+        return self.listeners_on_the_air().get(mount)
+
+    def listeners_on_the_air(self):
+        """{mount: listeners} of every mount on the air, as the radio server counts them."""
         connection = http.client.HTTPConnection("127.0.0.1", self.icecast_port, timeout=5)
         try:
             connection.request("GET", "/status-json.xsl")
@@ -64,10 +69,8 @@ class World:
         sources = status.get("icestats", {}).get("source", [])
         if isinstance(sources, dict):
             sources = [sources]
-        for source in sources:
-            if source.get("listenurl", "").endswith(mount):
-                return int(source.get("listeners", 0))
-        return None
+        return {urllib.parse.urlsplit(source.get("listenurl", "")).path: int(source.get("listeners", 0))
+                for source in sources}
 
     # --- a station's source -------------------------------------------------------
 
