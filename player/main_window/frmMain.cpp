@@ -233,7 +233,12 @@ void frmMain::ConnectControls() {
   using S = StationSession;
   connect(&m_session, &S::TuningRequested, this, [this] { RunEntryPoint([this] { mnuStation_MenuItemSelected(); }); });
   connect(&m_session, &S::ReturnToRelayDue, this, [this] { RunEntryPoint([this] { ReconnectPlayer(); }); });
-  connect(&m_session, &S::WhatPlaysChanged, this, [this] { ShowWhatPlays(); });
+  connect(&m_session, &S::WhatPlaysChanged, this, [this] {
+    // The advance a cached track's end asked for belongs to that track: any
+    // new choice of what plays (Live, another track, a station change) drops it.
+    tmrDelayedNextTrack.stop();
+    ShowWhatPlays();
+  });
   connect(&m_session, &S::ShowWindowRequested, this, [this] { RunEntryPoint([this] { ShowFromTray(); }); });
   connect(&m_session, &S::ExitRequested, this, [this] { RunEntryPoint([this] { ExitFromTray(); }); });
 }

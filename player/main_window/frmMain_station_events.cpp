@@ -70,7 +70,6 @@ void frmMain::EndPlayForStationChange() {
   // station change never advances to the next one.
   m_session.TuningStarted();
   m_session.EndPlay(PlayMode::Tuning);
-  tmrDelayedNextTrack.stop();
 }
 
 void frmMain::EndPlayForOfflineStation() {
@@ -80,7 +79,6 @@ void frmMain::EndPlayForOfflineStation() {
   AwaitingPlay = false;
   m_session.StationGone();
   m_session.EndPlay(PlayMode::Off);
-  tmrDelayedNextTrack.stop();
 }
 
 void frmMain::TolvarineStream_OnHaveStationURL(const QString& strStationURL) {
@@ -231,7 +229,6 @@ void frmMain::ReconnectPlayer() {
   // window says so.
   if (!m_session.CacheTime().isEmpty()) {
     m_session.SelectLive();
-    tmrDelayedNextTrack.stop();
     ShowLiveBroadcastLabels();
   }
   // A track the user chooses while messages run is the latest choice: it plays instead.

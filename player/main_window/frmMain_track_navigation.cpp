@@ -146,9 +146,6 @@ void frmMain::ReturnToRelay() {
   if (!DoEventsKeeping(m_session.Selection())) return;
 
   m_session.SelectLive();
-  // A cached track that ended while messages ran asked for the advance: the
-  // live broadcast is where the user is going, so it stays unasked.
-  tmrDelayedNextTrack.stop();
   AwaitingPlay = false;
   ShowLiveBroadcastLabels();
   PlayRelay(m_session.Selection());
@@ -171,7 +168,6 @@ void frmMain::LoadCachedFile(const QDateTime& dtCacheTime, const QString& strSta
     // and recording, and Live returns to its broadcast.
     DisplayMessage(kMissingTrackMessage, {.bBeep = true});
     m_session.SelectGoneCachedTrack(dtCacheTime.toString(QLatin1String(kStoredDateFormat)));
-    tmrDelayedNextTrack.stop();
     AwaitingPlay = false;
     wmp1->controls().stop();
     return;

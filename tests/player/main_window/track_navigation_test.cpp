@@ -135,6 +135,19 @@ TEST_F(TrackNavigationTest, LiveDropsTheAdvanceOfATrackThatEndsAsItIsPressed) {
   EXPECT_FALSE(Access().tmrDelayedNextTrack().isActive());
 }
 
+TEST_F(TrackNavigationTest, PreviousRightAfterATrackEndedDropsItsAdvance) {
+  PlayLiveWithThreeCachedTracks();
+  ASSERT_NO_FATAL_FAILURE(MakeNewestTrackAudio(2));
+  Access().pbPreviousTrack_Click();
+  Access().wmp1_PlayStateChange(mediaplayer::kPlayStateStopped);
+  ASSERT_TRUE(Access().tmrDelayedNextTrack().isActive());
+  // The user goes back once more before the advance came: that track plays,
+  // and no advance skips it.
+  Access().pbPreviousTrack_Click();
+  EXPECT_EQ(Main().Session().Player().URL(), paths_[1]);
+  EXPECT_FALSE(Access().tmrDelayedNextTrack().isActive());
+}
+
 TEST_F(TrackNavigationTest, ADroppedConnectionLeavesACachedTrackPlaying) {
   PlayLiveWithThreeCachedTracks();
   Access().pbPreviousTrack_Click();
