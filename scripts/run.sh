@@ -43,14 +43,21 @@ screen_pids=()
 # there; one that has not ended in time is killed.
 stop_program() {
   [ -n "$program_pid" ] || return 0
-  kill -TERM "$program_pid" 2>/dev/null || true
-  local deadline=$((SECONDS + program_grace_seconds))
-  while running "$program_pid" && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-  if running "$program_pid"; then
+  signal_job TERM "$program_pid"
+  local deadline=$((SECONDS + program_grace_seconds)) kill_sent= status=0
+  while job_running "$program_pid"; do
+    if [ $SECONDS -ge $deadline ]; then
+      signal_job KILL "$program_pid"
+      kill_sent=yes
+      break
+    fi
+    sleep 0.1
+  done
+  wait "$program_pid" 2>/dev/null || status=$?
+  # A program that ended by itself just as the grace ran out was not killed.
+  if [ -n "$kill_sent" ] && [ "$status" -eq $((128 + 9)) ]; then
     echo "The program did not end within $program_grace_seconds seconds: it is killed." >&2
-    kill -KILL "$program_pid" 2>/dev/null || true
   fi
-  wait "$program_pid" 2>/dev/null || true
 }
 
 stop_everything() {
@@ -59,7 +66,7 @@ stop_everything() {
   trap '' INT TERM
   stop_program
   "$here/demo/stop-world.sh" "$state" || true
-  for pid in "${screen_pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${screen_pids[@]}"; do signal_job TERM "$pid"; done
   for pid in "${screen_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$state"
 }
@@ -77,7 +84,7 @@ start_virtual_screen() {
   screen_pids+=($!)
   local deadline=$((SECONDS + 10))
   until [ -s "$state/display" ]; do
-    kill -0 "${screen_pids[0]}" 2>/dev/null && [ $SECONDS -lt $deadline ] || {
+    job_running "${screen_pids[0]}" && [ $SECONDS -lt $deadline ] || {
       cat "$state/xvfb.out" >&2
       echo "Xvfb did not start" >&2
       exit 1
