@@ -107,6 +107,8 @@ GSource* g_brokenDisplaySource = nullptr;
 // call that runs no events, while nothing needs stopping, is not waited for.
 // Otherwise the transfer it may wait on (a catalog request to a slow service)
 // gives up, as for any request to end, and the GUI thread comes to the loss.
+// The hang-up watch is a thread of its own: it waits here while the GUI
+// thread is held, so the termination signals' reader has another.
 std::unique_ptr<DescriptorWatch> g_hangUpWatch;
 void EndIfGuiThreadHeld() {
   win::SetEvent(win::EndRequestedEvent());
