@@ -100,6 +100,9 @@ class frmMain : public QWidget {
  signals:
   // Raised when the window has unloaded.
   void Unloading();
+  // Raised when switching the power on has chosen the station to start
+  // with, before the engine is asked for it.
+  void FirstStationChosen();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

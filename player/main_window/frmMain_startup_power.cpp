@@ -250,6 +250,7 @@ void frmMain::ChooseFirstStation() {
   m_session.SetStationWebPage(QString());
   ShownWebPage.clear();
   DoEvents();
+  emit FirstStationChosen();
   mnuStation_MenuItemSelected();
 }
 

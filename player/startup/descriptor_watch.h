@@ -1,6 +1,7 @@
 // A thread of its own that waits on one descriptor, whatever the GUI thread
 // does (it may be held in a call that runs no events), and that ends at once
-// when its owner goes.
+// when its owner goes. Each watch is one thread: the termination signals'
+// reader and the display's hang-up watch are two.
 #pragma once
 
 #include <functional>

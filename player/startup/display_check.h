@@ -19,9 +19,10 @@ std::optional<std::string> X11DisplayToOpen(const char* platformVariable, const 
 // The line that says the display `display` cannot be opened (empty: none is set).
 std::string CannotOpenDisplayLine(const std::string& display);
 
-// True when the program does not run on X11, or its display opens (and is
-// watched from now on: see WatchDisplayBeforeToolkit). Otherwise writes the
-// line above on stderr and returns false: main() then ends with status 1.
+// True when the program does not run on X11, or its display opens and has
+// the screen it names (and is watched from now on: see
+// WatchDisplayBeforeToolkit). Otherwise writes the line above on stderr and
+// returns false: main() then ends with status 1.
 bool DisplayOpens(int argc, const char* const* argv);
 
 }  // namespace player

@@ -4,6 +4,7 @@
 #include "platform/win/waitable.h"
 #include "player/engine_client/qt_host_loop.h"
 #include "player/startup/descriptor_watch.h"
+#include "player/startup/display_connect_faults.h"
 #include "player/startup/display_probe.h"
 #include "store/failure_log.h"
 
@@ -40,7 +41,6 @@ constexpr int kGuiThreadHeldMs = 1000;
 std::atomic<xcb_connection_t*> g_connection{nullptr};
 std::function<void()> g_endWithoutDisplay;  // GUI thread only
 std::thread::id g_guiThread;
-pid_t g_guiThreadId = 0;
 std::atomic<bool> g_ending{false};
 std::atomic<int> g_nothingToStop{0};
 
@@ -107,6 +107,8 @@ GSource* g_brokenDisplaySource = nullptr;
 // call that runs no events, while nothing needs stopping, is not waited for.
 // Otherwise the transfer it may wait on (a catalog request to a slow service)
 // gives up, as for any request to end, and the GUI thread comes to the loss.
+// The hang-up watch is a thread of its own: it waits here while the GUI
+// thread is held, so the termination signals' reader has another.
 std::unique_ptr<DescriptorWatch> g_hangUpWatch;
 void EndIfGuiThreadHeld() {
   win::SetEvent(win::EndRequestedEvent());
@@ -154,30 +156,6 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
   if (!lost && g_shownMessages) g_shownMessages(type, context, message);
 }
 
-// While the toolkit connects, a server that goes away leaves it reading
-// replies that never came, and it faults on the first one missing. That
-// fault of the GUI thread with the display gone is the lost display; any
-// other fault stays what it is (the handler steps aside and it repeats).
-struct sigaction g_faultBefore {};
-bool g_faultsCaught = false;
-extern "C" void OnFaultWhileConnecting(int signal) {
-  if (::gettid() == g_guiThreadId && DisplayProbeHungUp(kStartFailureWaitMs)) SayLostAndEnd();
-  sigaction(signal, &g_faultBefore, nullptr);
-}
-
-void CatchFaultsWhileConnecting(bool caught) {
-  if (caught == g_faultsCaught) return;
-  g_faultsCaught = caught;
-  if (!caught) {
-    sigaction(SIGSEGV, &g_faultBefore, nullptr);
-    return;
-  }
-  struct sigaction handler {};
-  handler.sa_handler = OnFaultWhileConnecting;
-  sigemptyset(&handler.sa_mask);
-  sigaction(SIGSEGV, &handler, &g_faultBefore);
-}
-
 // A write to the X connection once the server has gone raises SIGPIPE, which
 // would end the program before anything noticed the loss. The writer gets
 // EPIPE instead, and the broken connection ends the program as a loss. (A
@@ -198,7 +176,6 @@ void HearBrokenPipes() {
 void InstallLossHandlers() {
   if (g_shownMessages) return;
   g_guiThread = std::this_thread::get_id();
-  g_guiThreadId = ::gettid();
   HearBrokenPipes();
   XSetIOErrorHandler(OnXlibInputOutputError);
   g_shownMessages = qInstallMessageHandler(OnToolkitMessage);
@@ -216,12 +193,12 @@ NothingToStopYet::~NothingToStopYet() { --g_nothingToStop; }
 bool WatchDisplayBeforeToolkit(const std::string& display) {
   if (!OpenDisplayProbe(display)) return false;
   InstallLossHandlers();
-  CatchFaultsWhileConnecting(true);
+  CatchFaultsWhileConnecting([] { return DisplayProbeHungUp(kStartFailureWaitMs); }, SayLostAndEnd);
   return true;
 }
 
 DisplayLossWatch::DisplayLossWatch(std::function<void()> endWithoutDisplay) {
-  CatchFaultsWhileConnecting(false);
+  StopCatchingFaultsWhileConnecting();
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (!x11 || !x11->connection()) {
     CloseDisplayProbe();

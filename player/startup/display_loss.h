@@ -19,7 +19,8 @@ namespace player {
 // DisplayLossWatch watches the toolkit's own. A loss from here on, while the
 // toolkit connects and sets itself up (which it would answer with its report
 // and an abort, or with exit()), ends the program as a loss does later.
-// False, watching nothing, when the display cannot be opened.
+// False, watching nothing, when the display cannot be opened or has no such
+// screen.
 bool WatchDisplayBeforeToolkit(const std::string& display);
 
 // For as long as one exists, nothing the GUI thread started needs stopping

@@ -29,7 +29,9 @@ bool SocketHungUp(int socket, int waitMs, bool& readable) {
 }  // namespace
 
 bool OpenDisplayProbe(const std::string& display) {
-  xcb_connection_t* probe = xcb_connect(display.c_str(), nullptr);
+  int screen = 0;
+  xcb_connection_t* probe = xcb_connect(display.c_str(), &screen);
+  // A screen the display does not have is no display to use either.
   if (xcb_connection_has_error(probe)) {
     xcb_disconnect(probe);
     return false;

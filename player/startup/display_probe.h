@@ -9,7 +9,8 @@
 
 namespace player {
 
-// Opens the connection; false when the display cannot be opened.
+// Opens the connection; false when the display cannot be opened or has no
+// screen of the number it names (":0.7" of a display with one screen).
 bool OpenDisplayProbe(const std::string& display);
 // Closes it (it is then never lost).
 void CloseDisplayProbe();

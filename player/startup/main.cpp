@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -59,14 +60,18 @@ int main(int argc, char** argv) {
 
   auto* check = new player::frmSetupVerification([&preload] { return preload.CheckPlayback(); });
   QObject::connect(check, &player::frmSetupVerification::MainWindowCreated, &end, &player::ProgramEnd::SetMainWindow);
+  // Until the main window's load asks the engine for its first station, a
+  // lost display leaves nothing to stop.
+  std::optional<player::NothingToStopYet> loading(std::in_place);
+  QObject::connect(check, &player::frmSetupVerification::MainWindowCreated, &end, [&loading](player::frmMain* main) {
+    QObject::connect(main, &player::frmMain::FirstStationChosen, main, [&loading] { loading.reset(); });
+  });
   try {
-    // The main window's load asks for the first station last: until then a
-    // lost display leaves nothing to stop.
-    const player::NothingToStopYet loading;
     check->Form_Load(commandLine);
   } catch (...) {
     return 1;
   }
+  loading.reset();
   if (end.MainWindowUnloaded()) return 0;
   if (!check->MainWindow()) {
     // The notice is the only window: closing it, or its link, ends the program.

@@ -1,10 +1,10 @@
 // TERM, HUP and INT ask the program to end the way its close button does.
-// The handler itself only writes a byte into a pipe. A small thread reads the
-// pipe's other end: it sets the process's "asked to end" event at once, so
-// that a transfer the GUI thread waits on gives up, and announces the request
-// on the GUI thread, so that everything the end does runs there. A signal
-// that was ignored when the program started (under nohup, INT in a
-// background job) stays ignored.
+// The handler itself only writes a byte into a pipe. A small thread of its
+// own (a DescriptorWatch) reads the pipe's other end: it sets the process's
+// "asked to end" event at once, so that a transfer the GUI thread waits on
+// gives up, and announces the request on the GUI thread, so that everything
+// the end does runs there. A signal that was ignored when the program
+// started (under nohup, INT in a background job) stays ignored.
 #pragma once
 
 #include <QObject>

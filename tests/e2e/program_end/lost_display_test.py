@@ -1,26 +1,30 @@
 #!/usr/bin/env python3
 """The display goes away under the real program, on a desktop of its own
-(against the demo world): the desktop's X server is killed (TERM and KILL in
-turn) at a random moment of the program's start (0.05 to 1 s after it was
-started: while the toolkit connects, the main window loads, the catalog is
-checked or the station starts), while its catalog check waits for a service
-that is slow to answer, and while it plays a station. Each time the program
-ends by itself with status 1, saying one line and nothing else: that the
-display went away (or, when the server was gone before the program reached
-it, that it cannot open the display). It never ends by a signal (an abort),
-never hangs, never waits for its 20 s stop limit nor for the catalog
-service's answer; its database, where it has one, stays intact and the engine
-leaves nothing in its work folder.
+(against the demo world): at exact places of the toolkit's start, while the
+start-up's media check is held (as on a first start, whose media framework
+scans its plugins), while its catalog check waits for a service that is slow
+to answer, and while it plays a station. In the first two a display relay
+cuts the program's connections (its own check of the display, and the
+toolkit's): in the toolkit's start once the toolkit's has had a chosen number
+of bytes from the server. Otherwise the desktop's X server is killed (TERM and
+KILL in turn). Each time the program ends by itself with status 1, saying one
+line and nothing else: that the display went away. It never ends by a signal
+(an abort, a fault), never hangs, never waits for its 20 s stop limit nor for
+the held media check or catalog service; its database, where it has one,
+stays intact and the engine leaves nothing in its work folder.
 
-    lost_display_test.py [--runs N] [--during start|catalog-check|playing] [--keep-going]
-    (N runs of each kind, default 3; for measuring, counts and every run whatever the one before did)
+    lost_display_test.py [--runs N] [--during start|media-check|catalog-check|playing] [--keep-going]
+    (N runs of each kind, default 3, the start's going through its places in turn; for
+    measuring, counts and every run whatever the one before did)
 """
 
 import argparse
 import os
 import random
 import signal
+import subprocess
 import sys
+import threading
 import time
 
 sys.dont_write_bytecode = True
@@ -29,27 +33,82 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ending  # noqa: E402  (sets up the journey's path)
 import steps  # noqa: E402
 from desktop import Desktop  # noqa: E402
+from display_relay import DisplayRelay  # noqa: E402
 from journey import Journey, StepFailed, run  # noqa: E402
 from program import Program, wait_until  # noqa: E402
 from steps import check  # noqa: E402
 
 STATION = steps.station("Ridgeline Rock")
 LOST_DISPLAY_LINE = "Tolvarine: the display went away; the program ends."
-NO_DISPLAY_LINE = "Tolvarine: cannot open the display"
 # The program's end, engine stop included, takes seconds; its stop limit is 20 s.
 END_SECONDS = 60
 STOP_LIMIT_SECONDS = 20
-# When a start-up kill lands, in seconds after the program was started.
-START_KILL_SECONDS = (0.05, 1.0)
-KINDS = ("start", "catalog-check", "playing")
+# The places of the start where the display goes: the toolkit's connection
+# (the program's second; the first is its own check of the display) has had
+# this many bytes from the server when the relay cuts, counted from the end of
+# the server's answer to its set-up.
+TOOLKIT_CONNECTION = 1
+START_SECONDS = 20
+START_CUTS = (
+    ("in the toolkit's set-up", -1000),  # the toolkit reports that it cannot connect, and aborts
+    ("at the toolkit's first requests", 0),  # the X library's handler for a broken connection
+    ("in the toolkit's first replies", 2000),  # the toolkit reads a reply that never came
+)
+KINDS = ("start", "media-check", "catalog-check", "playing")
 
 
 class UnreadProgram(Program):
     """The program whose screen is not read: every run has a desktop of its own,
-    while the test's screen reader keeps to the bus of the first."""
+    while the test's screen reader keeps to the bus of the first. `extra` goes
+    into its environment (a relay in front of the desktop's display)."""
+
+    def __init__(self, *arguments):
+        super().__init__(*arguments)
+        self.extra = {}
 
     def attach(self, pid):
         self.pid = pid
+
+    def environment(self, **extra):
+        return super().environment(**self.extra, **extra)
+
+
+class HeldPluginScan:
+    """The start-up's media check held, as on a first start whose media
+    framework scans its plugins: the framework gets a plugin registry of the
+    run's own to build, and a stand-in for its plugin scanner that waits until
+    it is released (after HOLD_SECONDS at the latest), then runs the real one."""
+
+    HOLD_SECONDS = 8
+    STAND_IN = """#!/bin/sh
+: > "$0.held"
+waited=0
+while [ ! -e "$0.released" ] && [ $waited -lt 600 ]; do sleep 0.05; waited=$((waited + 1)); done
+exec "%s" "$@"
+"""
+
+    def __init__(self, folder):
+        os.makedirs(folder, exist_ok=True)
+        self.stand_in = os.path.join(folder, "plugin-scanner")
+        scanners = subprocess.run(["pkg-config", "--variable=pluginscannerdir", "gstreamer-1.0"], check=True,
+                                  capture_output=True, text=True).stdout.strip()
+        with open(self.stand_in, "w") as f:
+            f.write(self.STAND_IN % os.path.join(scanners, "gst-plugin-scanner"))
+        os.chmod(self.stand_in, 0o755)
+        self.environment = {"GST_REGISTRY_1_0": os.path.join(folder, "registry.bin"),
+                            "GST_PLUGIN_SCANNER_1_0": self.stand_in}
+        self._timer = threading.Timer(self.HOLD_SECONDS, self.release)
+        self._timer.start()
+
+    def scanning(self):
+        return os.path.exists(self.stand_in + ".held")
+
+    def holding(self):
+        return not os.path.exists(self.stand_in + ".released")
+
+    def release(self):
+        self._timer.cancel()
+        open(self.stand_in + ".released", "w").close()
 
 
 class LostDisplayJourney(Journey):
@@ -58,7 +117,10 @@ class LostDisplayJourney(Journey):
     keep_going = False
     failed_runs = []
 
+    relay = plugin_scan = None
+
     def new_desktop(self, run_number):
+        self.stop_relay()
         if self.desktop is not None:
             self.desktop.stop()
         self.desktop = Desktop(os.path.join(self.folder, "desktop-%d" % run_number))
@@ -67,6 +129,15 @@ class LostDisplayJourney(Journey):
         os.environ["DISPLAY"] = self.desktop.display
         home = self.program.home
         self.program = UnreadProgram(self.desktop, home, self.directory.address, self.catalog.address)
+
+    def stop_relay(self):
+        if self.relay is not None:
+            self.relay.__exit__(None, None, None)
+            self.relay = None
+
+    def __exit__(self, *failure):
+        self.stop_relay()
+        return super().__exit__(*failure)
 
     def step(self, name, work, known_fault=None):
         # No screenshot of a screen that has gone: the step itself is the record.
@@ -90,13 +161,51 @@ def count(outcomes, outcome):
     outcomes[outcome] = outcomes.get(outcome, 0) + 1
 
 
-def wait_for_the_kill(j, kind, catalog_requests, outcomes):
+def start_cut(run_number):
+    return START_CUTS[run_number % len(START_CUTS)]
+
+
+def relay_the_display(j, kind, run_number):
+    """For a run of the start or the media check: the program is to start on a relay in front of the
+    desktop's display (the start's cuts at the run's place), the media check's with that check held. The
+    relay ends with the run's desktop."""
+    j.plugin_scan = None
+    if kind not in ("start", "media-check"):
+        return
+    j.relay = DisplayRelay(j.desktop.display).__enter__()
+    j.program.extra["DISPLAY"] = j.relay.display
     if kind == "start":
-        time.sleep(random.uniform(*START_KILL_SECONDS))
-        # A quick start may already play: such a kill is counted apart.
-        if j.program.relay_listeners() > 0:
-            count(outcomes, "already playing")
-    elif kind == "catalog-check":
+        j.relay.cut_at(TOOLKIT_CONNECTION, start_cut(run_number)[1])
+    else:
+        j.plugin_scan = HeldPluginScan(os.path.join(j.folder, "media-check-%d" % run_number))
+        j.program.extra.update(j.plugin_scan.environment)
+
+
+def take_the_display_away(j, kind, run_number, catalog_requests, log):
+    """Once the program has started: what takes its display away, and the size of its log just before."""
+    if kind == "start":
+        at_cut = os.path.getsize(log)
+        check(j.relay.cut_done.wait(START_SECONDS), "the toolkit's connection did not come to the cut %s within %d s "
+              "(the connections had %s bytes from the server)" % (start_cut(run_number)[0], START_SECONDS,
+                                                                  j.relay.received()))
+        return "display cut %s" % start_cut(run_number)[0], at_cut
+    if kind == "media-check":
+        wait_until("the media framework scans its plugins", j.plugin_scan.scanning, START_SECONDS)
+        wait_until("the program has closed its own check's connection to the display (the toolkit's is watched)",
+                   lambda: j.relay.closed_by_program(0), START_SECONDS)
+        at_cut = os.path.getsize(log)
+        j.relay.cut()
+        return "display cut while the media check is held", at_cut
+    wait_for_the_kill(j, kind, catalog_requests)
+    xvfb = j.desktop._processes[0][1]
+    kill = signal.SIGTERM if run_number % 2 else signal.SIGKILL
+    at_kill = os.path.getsize(log)
+    xvfb.send_signal(kill)
+    return "X server %s" % kill.name, at_kill
+
+
+def wait_for_the_kill(j, kind, catalog_requests):
+    if kind == "catalog-check":
         wait_until("the program asks the catalog service", lambda: len(j.catalog.requests) > catalog_requests, 20)
         time.sleep(random.uniform(0, 1))
     else:
@@ -113,22 +222,22 @@ def display_goes_away(j, run_number, kind, outcomes):
     catalog_requests = len(j.catalog.requests)
     if kind == "catalog-check":
         j.catalog.hold()  # the check's request waits for an answer (ServiceGate.HOLD_SECONDS)
+    relay_the_display(j, kind, run_number)
     try:
         j.program.start(ending.station_file(j.folder, STATION), preexec_fn=ending.as_from_a_terminal)
         started = time.monotonic()
-        wait_for_the_kill(j, kind, catalog_requests, outcomes)
-        xvfb = j.desktop._processes[0][1]
-        kill = signal.SIGTERM if run_number % 2 else signal.SIGKILL
-        at_kill = os.path.getsize(log)
-        xvfb.send_signal(kill)
+        how, at_kill = take_the_display_away(j, kind, run_number, catalog_requests, log)
         killed = time.monotonic()
         status = j.program.wait_for_exit(END_SECONDS)
         seconds = time.monotonic() - killed
         catalog_still_silent = j.catalog.holding()
+        media_check_still_held = j.plugin_scan is None or j.plugin_scan.holding()
     finally:
         j.catalog.release()
-    print("X server %s %.2f s after the start; the program ended %.2f s later with status %s"
-          % (kill.name, killed - started, seconds, status), flush=True)
+        if j.plugin_scan is not None:
+            j.plugin_scan.release()
+    print("%s %.2f s after the start; the program ended %.2f s later with status %s"
+          % (how, killed - started, seconds, status), flush=True)
     with open(log, errors="replace") as f:
         f.seek(before)
         said = f.read()
@@ -139,19 +248,19 @@ def display_goes_away(j, run_number, kind, outcomes):
         j.program.stop()
     check(status is not None, "the program still runs %d s after its display went away" % END_SECONDS)
     check(status == 1, "the program ended with status %s after its display went away; it said:\n%s" % (status, said))
-    allowed = (LOST_DISPLAY_LINE, NO_DISPLAY_LINE) if kind == "start" else (LOST_DISPLAY_LINE,)
-    lines = [line for line in said.splitlines() if line.startswith(allowed)]
+    lines = [line for line in said.splitlines() if line.startswith(LOST_DISPLAY_LINE)]
     check(len(lines) == 1, "the program said %d times that the display is gone; it said:\n%s" % (len(lines), said))
     check(said_after_kill.strip() == lines[0].strip(),
           "besides its line, the program said after the display went away:\n%s" % said_after_kill)
-    count(outcomes, "no display" if lines[0].startswith(NO_DISPLAY_LINE) else "display went away")
     outcomes["slowest end (s)"] = round(max(seconds, outcomes.get("slowest end (s)", 0)), 1)
     check(seconds < STOP_LIMIT_SECONDS, "the program took %.1f s to end: its stop limit ended it" % seconds)
     check(kind != "catalog-check" or catalog_still_silent,
           "the program ended only after the catalog service answered (%.1f s after its display went away)" % seconds)
-    if kind == "start" and not has_database(j.program):
+    check(media_check_still_held,
+          "the program ended only after its media check was let go (%.1f s after its display went away)" % seconds)
+    if kind in ("start", "media-check") and not has_database(j.program):
         return  # ended before it made its database: nothing to look at
-    ending.check_left_intact(j.program, "the display's end (X server %s)" % kill.name)
+    ending.check_left_intact(j.program, "the display's end (%s)" % how)
 
 
 def has_database(program):

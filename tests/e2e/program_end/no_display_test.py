@@ -1,52 +1,31 @@
 #!/usr/bin/env python3
-"""The real program started where it has no display: with DISPLAY unset, and
-with DISPLAY naming a display that no X server serves. Either way it says one
-line on stderr naming what it could not open, ends with status 1 (not by a
-signal: no abort, no core) and makes nothing in its home or data folders."""
+"""The real program started where it has no display it can use: with DISPLAY
+unset, naming a display that no X server serves, and naming a screen that a
+real X server (of one screen) does not have. Each time it says one line on
+stderr naming what it could not open, ends with status 1 (not by a signal: no
+abort, no core) and makes nothing in its home or data folders."""
 
 import os
-import random
 import subprocess
 import sys
 import unittest
+import warnings
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import ending  # noqa: E402  (sets up the journey's path)
+from desktop import Desktop  # noqa: E402
+from display_relay import HeldDisplayNumber  # noqa: E402
 from world import BUILD  # noqa: E402
 
 MAKE_RUN = "; `make run` runs the program on a virtual screen where there is none."
 
 
-class DeadDisplay:
-    """A display number that no X server takes while the test holds its lock
-    file (servers skip a display whose lock names a running process), and that
-    nothing serves."""
-
-    def __enter__(self):
-        for _ in range(100):
-            number = random.randrange(3000, 9000)
-            lock = "/tmp/.X%d-lock" % number
-            if os.path.exists("/tmp/.X11-unix/X%d" % number):
-                continue
-            try:
-                fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
-            except FileExistsError:
-                continue
-            os.write(fd, b"%10d\n" % os.getpid())
-            os.close(fd)
-            self.lock, self.name = lock, ":%d" % number
-            return self
-        raise RuntimeError("no free display number to hold")
-
-    def __exit__(self, *failure):
-        os.remove(self.lock)
-        return False
-
-
 class NoDisplay(unittest.TestCase):
     def setUp(self):
+        # The desktop stops its processes by their ids, not through their handles.
+        warnings.simplefilter("ignore", ResourceWarning)
         self.folder = ending.fresh_folder("e2e_program_end_no_display", "no-display")
 
     def start_without_display(self, display):
@@ -67,9 +46,14 @@ class NoDisplay(unittest.TestCase):
         return done.returncode, done.stderr, done.stdout
 
     def test_one_line_and_status_1_without_a_display(self):
-        with DeadDisplay() as dead:
+        one_screen = Desktop(os.path.join(self.folder, "desktop"))
+        one_screen.start()
+        self.addCleanup(one_screen.stop)
+        with HeldDisplayNumber() as dead:  # nothing serves it
+            no_such_screen = one_screen.display + ".7"
             rows = ((None, "Tolvarine: no display is set" + MAKE_RUN),
-                    (dead.name, 'Tolvarine: cannot open the display "%s"' % dead.name + MAKE_RUN))
+                    (dead.name, 'Tolvarine: cannot open the display "%s"' % dead.name + MAKE_RUN),
+                    (no_such_screen, 'Tolvarine: cannot open the display "%s"' % no_such_screen + MAKE_RUN))
             for display, line in rows:
                 with self.subTest(display=display or "unset"):
                     status, said, printed = self.start_without_display(display)
