@@ -4,13 +4,14 @@
 turn) at a random moment of the program's start (0.05 to 1 s after it was
 started: while the toolkit connects, the main window loads, the catalog is
 checked or the station starts), while its catalog check waits for a service
-that is slow to answer, and while it plays a station. Each time the program
-ends by itself with status 1, saying one line and nothing else: that the
-display went away (or, when the server was gone before the program reached
-it, that it cannot open the display). It never ends by a signal (an abort),
-never hangs, never waits for its 20 s stop limit nor for the catalog
-service's answer; its database, where it has one, stays intact and the engine
-leaves nothing in its work folder.
+that is slow to answer, and while it plays a station with its window dragged
+to a random place. Each time the program ends by itself with status 1, saying
+one line and nothing else: that the display went away (or, when the server
+was gone before the program reached it, that it cannot open the display). It
+never ends by a signal (an abort), never hangs, never waits for its 20 s stop
+limit nor for the catalog service's answer; its database, where it has one,
+stays intact, the engine leaves nothing in its work folder, and the window's
+place is the one it was dragged to (where the next start puts it).
 
     lost_display_test.py [--runs N] [--during start|catalog-check|playing] [--keep-going]
     (N runs of each kind, default 3; for measuring, counts and every run whatever the one before did)
@@ -30,7 +31,7 @@ import ending  # noqa: E402  (sets up the journey's path)
 import steps  # noqa: E402
 from desktop import Desktop  # noqa: E402
 from journey import Journey, StepFailed, run  # noqa: E402
-from program import Program, wait_until  # noqa: E402
+from program import MAIN_TITLE, Program, wait_until  # noqa: E402
 from steps import check  # noqa: E402
 
 STATION = steps.station("Ridgeline Rock")
@@ -42,6 +43,7 @@ STOP_LIMIT_SECONDS = 20
 # When a start-up kill lands, in seconds after the program was started.
 START_KILL_SECONDS = (0.05, 1.0)
 KINDS = ("start", "catalog-check", "playing")
+TWIPS_PER_PIXEL = 15
 
 
 class UnreadProgram(Program):
@@ -50,6 +52,10 @@ class UnreadProgram(Program):
 
     def attach(self, pid):
         self.pid = pid
+
+    def main_window(self, widgets=None):
+        """(x, y, width, height) of the main window, as the X server has it."""
+        return self.desktop.window_rect(self.pid, MAIN_TITLE)
 
 
 class LostDisplayJourney(Journey):
@@ -90,7 +96,27 @@ def count(outcomes, outcome):
     outcomes[outcome] = outcomes.get(outcome, 0) + 1
 
 
+def drag_to_a_random_place(j):
+    """Drags the main window to a random place where it shows whole; where it was left (x, y)."""
+    x, y, width, height = j.program.main_window()
+    screen_width, screen_height = j.desktop.size
+    while True:
+        to = random.randint(0, screen_width - width), random.randint(0, screen_height - height)
+        if abs(to[0] - x) + abs(to[1] - y) >= 40:
+            break
+    j.program.drag_window(to[0] - x, to[1] - y)
+    last = [None]
+
+    def settled():
+        now = j.program.main_window()[:2]
+        same, last[0] = now == last[0], now
+        return now if same else None
+
+    return wait_until("the dragged window settles", settled, 10, interval=0.5)
+
+
 def wait_for_the_kill(j, kind, catalog_requests, outcomes):
+    """Waits for the moment to kill the X server; where the window was dragged to, if it was."""
     if kind == "start":
         time.sleep(random.uniform(*START_KILL_SECONDS))
         # A quick start may already play: such a kill is counted apart.
@@ -103,7 +129,11 @@ def wait_for_the_kill(j, kind, catalog_requests, outcomes):
         wait_until("the program plays through its relay", lambda: j.program.relay_listeners() >= 1,
                    steps.TUNE_IN_SECONDS)
         wait_until("the radio server counts the program", lambda: (j.world.listeners(STATION["mount"]) or 0) >= 1, 10)
-        time.sleep(random.uniform(0, 3))  # the loss lands anywhere in the stream's work
+        left_at = drag_to_a_random_place(j)
+        # The loss lands anywhere in the stream's work, once the program heard of the move's end.
+        time.sleep(random.uniform(0.5, 3))
+        return left_at
+    return None
 
 
 def display_goes_away(j, run_number, kind, outcomes):
@@ -116,7 +146,7 @@ def display_goes_away(j, run_number, kind, outcomes):
     try:
         j.program.start(ending.station_file(j.folder, STATION), preexec_fn=ending.as_from_a_terminal)
         started = time.monotonic()
-        wait_for_the_kill(j, kind, catalog_requests, outcomes)
+        left_at = wait_for_the_kill(j, kind, catalog_requests, outcomes)
         xvfb = j.desktop._processes[0][1]
         kill = signal.SIGTERM if run_number % 2 else signal.SIGKILL
         at_kill = os.path.getsize(log)
@@ -152,6 +182,10 @@ def display_goes_away(j, run_number, kind, outcomes):
     if kind == "start" and not has_database(j.program):
         return  # ended before it made its database: nothing to look at
     ending.check_left_intact(j.program, "the display's end (X server %s)" % kill.name)
+    if left_at:
+        stored = j.program.setting("Settings", "ScreenPosition")
+        check(stored == "%d:%d" % (left_at[0] * TWIPS_PER_PIXEL, left_at[1] * TWIPS_PER_PIXEL),
+              "the stored position is %r, not where the window was dragged to, %s" % (stored, left_at))
 
 
 def has_database(program):
