@@ -4,8 +4,9 @@
 turn) at a random moment of the program's start (0.05 to 1 s after it was
 started: while the toolkit connects, the main window loads, the catalog is
 checked or the station starts), while its catalog check waits for a service
-that is slow to answer, and while it plays a station with its window dragged
-to a random place. Each time the program ends by itself with status 1, saying
+that is slow to answer, while it plays a station with its window dragged to a
+random place, and while the check that Power off and on runs again waits for
+that slow service. Each time the program ends by itself with status 1, saying
 one line and nothing else: that the display went away (or, when the server
 was gone before the program reached it, that it cannot open the display). It
 never ends by a signal (an abort), never hangs, never waits for its 20 s stop
@@ -13,7 +14,7 @@ limit nor for the catalog service's answer; its database, where it has one,
 stays intact, the engine leaves nothing in its work folder, and the window's
 place is the one it was dragged to (where the next start puts it).
 
-    lost_display_test.py [--runs N] [--during start|catalog-check|playing] [--keep-going]
+    lost_display_test.py [--runs N] [--during start|catalog-check|playing|power-on-check] [--keep-going]
     (N runs of each kind, default 3; for measuring, counts and every run whatever the one before did)
 """
 
@@ -42,7 +43,9 @@ END_SECONDS = 60
 STOP_LIMIT_SECONDS = 20
 # When a start-up kill lands, in seconds after the program was started.
 START_KILL_SECONDS = (0.05, 1.0)
-KINDS = ("start", "catalog-check", "playing")
+KINDS = ("start", "catalog-check", "playing", "power-on-check")
+# Kinds whose kill comes while a catalog check waits for the held service.
+HELD_CHECK_KINDS = ("catalog-check", "power-on-check")
 TWIPS_PER_PIXEL = 15
 
 
@@ -115,6 +118,16 @@ def drag_to_a_random_place(j):
     return wait_until("the dragged window settles", settled, 10, interval=0.5)
 
 
+def power_off_and_on(j, catalog_requests):
+    """Power off, then on with the catalog service held: the check power-on runs waits for it."""
+    j.program.press("pbPower")
+    wait_until("the relay server stops", lambda: j.program.relay_port() is None, 15)
+    time.sleep(0.5)  # the power button is locked until the stop has ended
+    j.catalog.hold()
+    j.program.press("pbPower")
+    wait_until("power-on asks the catalog service", lambda: len(j.catalog.requests) > catalog_requests, 20)
+
+
 def wait_for_the_kill(j, kind, catalog_requests, outcomes):
     """Waits for the moment to kill the X server; where the window was dragged to, if it was."""
     if kind == "start":
@@ -129,6 +142,10 @@ def wait_for_the_kill(j, kind, catalog_requests, outcomes):
         wait_until("the program plays through its relay", lambda: j.program.relay_listeners() >= 1,
                    steps.TUNE_IN_SECONDS)
         wait_until("the radio server counts the program", lambda: (j.world.listeners(STATION["mount"]) or 0) >= 1, 10)
+        if kind == "power-on-check":
+            power_off_and_on(j, len(j.catalog.requests))
+            time.sleep(random.uniform(0, 1))
+            return None
         left_at = drag_to_a_random_place(j)
         # The loss lands anywhere in the stream's work, once the program heard of the move's end.
         time.sleep(random.uniform(0.5, 3))
@@ -177,7 +194,7 @@ def display_goes_away(j, run_number, kind, outcomes):
     count(outcomes, "no display" if lines[0].startswith(NO_DISPLAY_LINE) else "display went away")
     outcomes["slowest end (s)"] = round(max(seconds, outcomes.get("slowest end (s)", 0)), 1)
     check(seconds < STOP_LIMIT_SECONDS, "the program took %.1f s to end: its stop limit ended it" % seconds)
-    check(kind != "catalog-check" or catalog_still_silent,
+    check(kind not in HELD_CHECK_KINDS or catalog_still_silent,
           "the program ended only after the catalog service answered (%.1f s after its display went away)" % seconds)
     if kind == "start" and not has_database(j.program):
         return  # ended before it made its database: nothing to look at
