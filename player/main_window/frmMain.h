@@ -23,6 +23,7 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class classOptions;
 struct CachedTrack;
@@ -89,9 +91,10 @@ class frmMain : public QWidget {
   void mnuCategory_AllClosed();
   // Closes the window now, or as soon as a start or stop under way has ended.
   void pbClose_Click();
-  // The display has gone: stops the engine stream (its tracks are finished
-  // and its work files cleared) and closes the store, without the toolkit.
-  // The program ends right after, without the window's unload.
+  // The display has gone: keeps the place the window's last move gave it
+  // (as the unload would keep it), stops the engine stream (its tracks are
+  // finished and its work files cleared) and closes the store, without the
+  // toolkit. The program ends right after, without the window's unload.
   void EndWithoutDisplay();
 
   // The identifier the catalog service knows this installation by (also used by the options dialog).
@@ -107,6 +110,7 @@ class frmMain : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -161,6 +165,10 @@ class frmMain : public QWidget {
   void ExitFromTray();
   void CheckCatalog();
   void ApplySavedPosition();
+  // The window keeps its place for the next start only in its normal state,
+  // neither minimised nor maximised (hidden in the notification area is normal).
+  bool KeepsItsPlace() const { return !isMinimized() && !isMaximized(); }
+  void StoreScreenPosition(const QPoint& topLeft);
   // The station name as the status line shows it: at most 65 characters, then "...".
   static QString ShortenedStationName(const QString& strName);
 
@@ -300,6 +308,9 @@ class frmMain : public QWidget {
   bool m_bFailedInEntry = false;
   // The checking notice while the catalog check runs.
   QPointer<QWidget> m_checkingUpdates;
+  // Where the window last was in its normal state, as its own moves told it:
+  // what a lost display stores, as the display can no longer be asked.
+  std::optional<QPoint> m_lastKeptPlace;
 };
 
 }  // namespace player

@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QMoveEvent>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
@@ -152,6 +153,17 @@ void frmMain::ApplySavedPosition() {
   move(*left / kTwipsPerPixel, *top / kTwipsPerPixel);
 }
 
+void frmMain::StoreScreenPosition(const QPoint& topLeft) {
+  Options().SetScreenPosition(
+      QStringLiteral("%1:%2").arg(topLeft.x() * kTwipsPerPixel).arg(topLeft.y() * kTwipsPerPixel));
+}
+
+void frmMain::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // Known here, while the display answers, in the form the unload reads it.
+  if (KeepsItsPlace()) m_lastKeptPlace = QPoint(x(), y());
+}
+
 void frmMain::pbPower_Click() {
   EntryScope scope(*this);
   pbPower->SetLocked(true);
@@ -280,9 +292,7 @@ void frmMain::Form_Unload() {
   ++m_entryDepth;
   // Every step runs, whatever the one before it did.
   LoggingFailures("Keeping the window position", [this] {
-    if (m_session.HasStore() && !isMinimized() && !isMaximized()) {
-      Options().SetScreenPosition(QStringLiteral("%1:%2").arg(x() * kTwipsPerPixel).arg(y() * kTwipsPerPixel));
-    }
+    if (m_session.HasStore() && KeepsItsPlace()) StoreScreenPosition(QPoint(x(), y()));
   });
   LoggingFailures("Hiding the window", [this] { hide(); });
   LoggingFailures("Switching the player off", [this] {
@@ -307,6 +317,11 @@ void frmMain::Form_Unload() {
 
 void frmMain::EndWithoutDisplay() {
   if (m_bUnloaded) return;
+  // The place the window's last move gave it: asking the window for it now
+  // could reach for the display that is gone.
+  LoggingFailures("Keeping the window position", [this] {
+    if (m_session.HasStore() && KeepsItsPlace() && m_lastKeptPlace) StoreScreenPosition(*m_lastKeptPlace);
+  });
   // A stop nested in a stop under way is one the engine expects. The events it
   // still raises reach their handlers, so that a finished track is indexed.
   LoggingFailures("Stopping the engine stream", [this] {

@@ -3,7 +3,9 @@
 (against the demo world): at exact places of the toolkit's start, while the
 start-up's media check is held (as on a first start, whose media framework
 scans its plugins), while its catalog check waits for a service that is slow
-to answer, and while it plays a station. In the first two a display relay
+to answer, while it plays a station with its window dragged to a random
+place, and while the check that Power off and on runs again waits for that
+slow service. In the first two a display relay
 cuts the program's connections (its own check of the display, and the
 toolkit's): in the toolkit's start once the toolkit's has had a chosen number
 of bytes from the server. Otherwise the desktop's X server is killed (TERM and
@@ -11,9 +13,11 @@ KILL in turn). Each time the program ends by itself with status 1, saying one
 line and nothing else: that the display went away. It never ends by a signal
 (an abort, a fault), never hangs, never waits for its 20 s stop limit nor for
 the held media check or catalog service; its database, where it has one,
-stays intact and the engine leaves nothing in its work folder.
+stays intact, the engine leaves nothing in its work folder, and the window's
+place is the one it was dragged to (where the next start puts it).
 
-    lost_display_test.py [--runs N] [--during start|media-check|catalog-check|playing] [--keep-going]
+    lost_display_test.py [--runs N] [--during start|media-check|catalog-check|playing|power-on-check]
+                         [--keep-going]
     (N runs of each kind, default 3, the start's going through its places in turn; for
     measuring, counts and every run whatever the one before did)
 """
@@ -35,7 +39,7 @@ import steps  # noqa: E402
 from desktop import Desktop  # noqa: E402
 from display_relay import DisplayRelay  # noqa: E402
 from journey import Journey, StepFailed, run  # noqa: E402
-from program import Program, wait_until  # noqa: E402
+from program import MAIN_TITLE, Program, wait_until  # noqa: E402
 from steps import check  # noqa: E402
 
 STATION = steps.station("Ridgeline Rock")
@@ -54,7 +58,10 @@ START_CUTS = (
     ("at the toolkit's first requests", 0),  # the X library's handler for a broken connection
     ("in the toolkit's first replies", 2000),  # the toolkit reads a reply that never came
 )
-KINDS = ("start", "media-check", "catalog-check", "playing")
+KINDS = ("start", "media-check", "catalog-check", "playing", "power-on-check")
+# Kinds whose kill comes while a catalog check waits for the held service.
+HELD_CHECK_KINDS = ("catalog-check", "power-on-check")
+TWIPS_PER_PIXEL = 15
 
 
 class UnreadProgram(Program):
@@ -71,6 +78,10 @@ class UnreadProgram(Program):
 
     def environment(self, **extra):
         return super().environment(**self.extra, **extra)
+
+    def main_window(self, widgets=None):
+        """(x, y, width, height) of the main window, as the X server has it."""
+        return self.desktop.window_rect(self.pid, MAIN_TITLE)
 
 
 class HeldPluginScan:
@@ -182,37 +193,75 @@ def relay_the_display(j, kind, run_number):
 
 
 def take_the_display_away(j, kind, run_number, catalog_requests, log):
-    """Once the program has started: what takes its display away, and the size of its log just before."""
+    """Once the program has started: what takes its display away, the size of its log just before, and
+    where its window was dragged to (None: it was not)."""
     if kind == "start":
         at_cut = os.path.getsize(log)
         check(j.relay.cut_done.wait(START_SECONDS), "the toolkit's connection did not come to the cut %s within %d s "
               "(the connections had %s bytes from the server)" % (start_cut(run_number)[0], START_SECONDS,
                                                                   j.relay.received()))
-        return "display cut %s" % start_cut(run_number)[0], at_cut
+        return "display cut %s" % start_cut(run_number)[0], at_cut, None
     if kind == "media-check":
         wait_until("the media framework scans its plugins", j.plugin_scan.scanning, START_SECONDS)
         wait_until("the program has closed its own check's connection to the display (the toolkit's is watched)",
                    lambda: j.relay.closed_by_program(0), START_SECONDS)
         at_cut = os.path.getsize(log)
         j.relay.cut()
-        return "display cut while the media check is held", at_cut
-    wait_for_the_kill(j, kind, catalog_requests)
+        return "display cut while the media check is held", at_cut, None
+    left_at = wait_for_the_kill(j, kind, catalog_requests)
     xvfb = j.desktop._processes[0][1]
     kill = signal.SIGTERM if run_number % 2 else signal.SIGKILL
     at_kill = os.path.getsize(log)
     xvfb.send_signal(kill)
-    return "X server %s" % kill.name, at_kill
+    return "X server %s" % kill.name, at_kill, left_at
+
+
+def drag_to_a_random_place(j):
+    """Drags the main window to a random place where it shows whole; where it was left (x, y)."""
+    x, y, width, height = j.program.main_window()
+    screen_width, screen_height = j.desktop.size
+    while True:
+        to = random.randint(0, screen_width - width), random.randint(0, screen_height - height)
+        if abs(to[0] - x) + abs(to[1] - y) >= 40:
+            break
+    j.program.drag_window(to[0] - x, to[1] - y)
+    last = [None]
+
+    def settled():
+        now = j.program.main_window()[:2]
+        same, last[0] = now == last[0], now
+        return now if same else None
+
+    return wait_until("the dragged window settles", settled, 10, interval=0.5)
+
+
+def power_off_and_on(j, catalog_requests):
+    """Power off, then on with the catalog service held: the check power-on runs waits for it."""
+    j.program.press("pbPower")
+    wait_until("the relay server stops", lambda: j.program.relay_port() is None, 15)
+    time.sleep(0.5)  # the power button is locked until the stop has ended
+    j.catalog.hold()
+    j.program.press("pbPower")
+    wait_until("power-on asks the catalog service", lambda: len(j.catalog.requests) > catalog_requests, 20)
 
 
 def wait_for_the_kill(j, kind, catalog_requests):
+    """Waits for the moment to kill the X server; where the window was dragged to, if it was."""
     if kind == "catalog-check":
         wait_until("the program asks the catalog service", lambda: len(j.catalog.requests) > catalog_requests, 20)
         time.sleep(random.uniform(0, 1))
-    else:
-        wait_until("the program plays through its relay", lambda: j.program.relay_listeners() >= 1,
-                   steps.TUNE_IN_SECONDS)
-        wait_until("the radio server counts the program", lambda: (j.world.listeners(STATION["mount"]) or 0) >= 1, 10)
-        time.sleep(random.uniform(0, 3))  # the loss lands anywhere in the stream's work
+        return None
+    wait_until("the program plays through its relay", lambda: j.program.relay_listeners() >= 1,
+               steps.TUNE_IN_SECONDS)
+    wait_until("the radio server counts the program", lambda: (j.world.listeners(STATION["mount"]) or 0) >= 1, 10)
+    if kind == "power-on-check":
+        power_off_and_on(j, len(j.catalog.requests))
+        time.sleep(random.uniform(0, 1))
+        return None
+    left_at = drag_to_a_random_place(j)
+    # The loss lands anywhere in the stream's work, once the program heard of the move's end.
+    time.sleep(random.uniform(0.5, 3))
+    return left_at
 
 
 def display_goes_away(j, run_number, kind, outcomes):
@@ -226,7 +275,7 @@ def display_goes_away(j, run_number, kind, outcomes):
     try:
         j.program.start(ending.station_file(j.folder, STATION), preexec_fn=ending.as_from_a_terminal)
         started = time.monotonic()
-        how, at_kill = take_the_display_away(j, kind, run_number, catalog_requests, log)
+        how, at_kill, left_at = take_the_display_away(j, kind, run_number, catalog_requests, log)
         killed = time.monotonic()
         status = j.program.wait_for_exit(END_SECONDS)
         seconds = time.monotonic() - killed
@@ -254,13 +303,17 @@ def display_goes_away(j, run_number, kind, outcomes):
           "besides its line, the program said after the display went away:\n%s" % said_after_kill)
     outcomes["slowest end (s)"] = round(max(seconds, outcomes.get("slowest end (s)", 0)), 1)
     check(seconds < STOP_LIMIT_SECONDS, "the program took %.1f s to end: its stop limit ended it" % seconds)
-    check(kind != "catalog-check" or catalog_still_silent,
+    check(kind not in HELD_CHECK_KINDS or catalog_still_silent,
           "the program ended only after the catalog service answered (%.1f s after its display went away)" % seconds)
     check(media_check_still_held,
           "the program ended only after its media check was let go (%.1f s after its display went away)" % seconds)
     if kind in ("start", "media-check") and not has_database(j.program):
         return  # ended before it made its database: nothing to look at
     ending.check_left_intact(j.program, "the display's end (%s)" % how)
+    if left_at:
+        stored = j.program.setting("Settings", "ScreenPosition")
+        check(stored == "%d:%d" % (left_at[0] * TWIPS_PER_PIXEL, left_at[1] * TWIPS_PER_PIXEL),
+              "the stored position is %r, not where the window was dragged to, %s" % (stored, left_at))
 
 
 def has_database(program):

@@ -223,6 +223,26 @@ class Desktop:
     def type(self, text):
         self.xdotool("type", "--delay", 40, text)
 
+    def window_rect(self, pid, title):
+        """(x, y, width, height) of the largest shown window of process `pid` named `title`, as the
+        X server has it (a program hears of a window manager's move only at the move's end)."""
+        try:
+            found = self.xdotool("search", "--onlyvisible", "--pid", pid, "--name", title).split()
+        except RuntimeError:  # xdotool fails a search that finds nothing
+            found = []
+        windows = []
+        for window in found:
+            try:
+                geometry = self.xdotool("getwindowgeometry", "--shell", window)
+            except RuntimeError:  # gone since the search
+                continue
+            shell = dict(line.split("=", 1) for line in geometry.split())
+            width, height = int(shell["WIDTH"]), int(shell["HEIGHT"])
+            windows.append((width * height, int(shell["X"]), int(shell["Y"]), width, height))
+        if not windows:
+            raise LookupError('no window "%s" of process %d shows' % (title, pid))
+        return max(windows)[1:]
+
     def screenshot(self, path, rect=None):
         """The whole screen, or the rectangle (x, y, width, height) of it, as a picture file."""
         os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -48,15 +48,8 @@ class DragDesk(Journey):
 
 def place(j):
     """Where the main window's top-left corner is now, as the X server has it
-    (the program itself hears of a window manager's move only at its end)."""
-    found = j.desktop.xdotool("search", "--onlyvisible", "--pid", j.program.pid, "--name", MAIN_TITLE).split()
-    windows = []
-    for window in found:
-        shell = dict(line.split("=", 1) for line in j.desktop.xdotool("getwindowgeometry", "--shell", window).split())
-        windows.append((int(shell["WIDTH"]) * int(shell["HEIGHT"]), int(shell["X"]), int(shell["Y"])))
-    if not windows:
-        raise LookupError("the main window does not show")
-    return max(windows)[1:]  # the largest of the program's windows of that name (its icon is another)
+    (the largest of the program's windows of that name: its icon is another)."""
+    return j.desktop.window_rect(j.program.pid, MAIN_TITLE)[:2]
 
 
 def grip(j):

@@ -218,5 +218,43 @@ TEST(TerminationSignals, ASignalIgnoredAtStartStaysIgnored) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+TEST_F(ProgramEndTest, ALostDisplayKeepsThePlaceTheWindowWasMovedToAsACloseDoes) {
+  struct Case {
+    const char* name;
+    // After the move; the window's state decides whether the move is kept.
+    std::function<void(frmMain&)> then;
+    bool moveKept;
+  };
+  const Case cases[] = {
+      {"moved", [](frmMain&) {}, true},
+      {"hidden in the notification area", [](frmMain& main) { main.hide(); }, true},
+      {"minimised", [](frmMain& main) { main.showMinimized(); }, false},
+  };
+  const QString before = QStringLiteral("%1:%2").arg(300 * 15).arg(200 * 15);
+  int left = 10;
+  for (const Case& c : cases) {
+    for (const bool displayLost : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (displayLost ? ", display lost" : ", closed"));
+      OpenStore()->SetScreenPosition(before);
+      ASSERT_TRUE(LoadMainWindow());
+      left += 10;
+      Main().move(left, 40);
+      c.then(Main());
+      if (displayLost) {
+        ProgramEnd end;
+        end.SetMainWindow(&Main());
+        end.EndWithoutDisplay();
+      } else {
+        Main().close();
+      }
+      // Read before the window goes: it must not be its unload that stored it.
+      const QString kept = c.moveKept ? QStringLiteral("%1:600").arg(left * 15) : before;
+      EXPECT_EQ(OpenStore()->ScreenPosition().toStdString(), kept.toStdString());
+      Main().close();
+      ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); }));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace player
