@@ -40,6 +40,9 @@ QString IncompleteDownloadText(qint64 received, qint32 announced) {
 // a download it cut short may complete before the end reaches the windows.
 bool EndRequested() { return ProgramEndRequested() || win::IsSignalled(win::EndRequestedEvent()); }
 
+// Raised from the reading of the file, before anything is written.
+struct ImportStopped {};
+
 }  // namespace
 
 frmStationRefresh::frmStationRefresh(QWidget* owner) : QDialog(owner) {
@@ -146,6 +149,8 @@ void frmStationRefresh::ParseUpdateFile() {
   hooks.lineRead = [&] {
     // The windows stay painted and engine events are handled while the file is read.
     DoEvents();
+    // A large file takes seconds to read; the end need not wait for them.
+    if (EndRequested()) throw ImportStopped();
     if (lineProgress->LineRead()) {
       progressUpdate->setValue(lineProgress->Counter().Value());
       progressUpdate->repaint();
@@ -154,6 +159,8 @@ void frmStationRefresh::ParseUpdateFile() {
   ReportFailures(this, [&] {
     try {
       catalog_import::ImportCatalogUpdate(m_strLocalUpdateFile, m_DBLink, hooks);
+    } catch (const ImportStopped&) {
+      DropUpdateFile();
     } catch (const std::exception&) {
       // No file at all, or one shorter than the service announced, means the
       // download failed or was cut off on its way: that, not the missing file

@@ -3,7 +3,7 @@
 // own engine control, replaces the station catalog with the file's contents and
 // closes itself. The old catalog stays whole when anything goes wrong, and the
 // user is told why. The dialog offers no cancel; an end of the program asked
-// for before the import cuts the download short and skips the import, and
+// for before the import writes cuts the download or the reading short, and
 // the dialog closes without a word.
 #pragma once
 

@@ -178,7 +178,7 @@ TEST_F(StationRefreshTest, FailuresKeepTheOldCatalogAndSayWhy) {
 }
 
 // Nobody waits for a new catalog once the program is to end: the import is
-// skipped, the old catalog stays and the file goes.
+// skipped or its reading stopped, the old catalog stays and the file goes.
 TEST_F(StationRefreshTest, AnEndAskedForBeforeTheCatalogIsWrittenKeepsTheOldOne) {
   const QByteArray file = UpdateFile("New FM~::~64~::~Jazz~::~Bebop", 3000);
   const std::function<void()> throughTheWindows = [] { SetProgramEndRequested(true); };
@@ -191,6 +191,7 @@ TEST_F(StationRefreshTest, AnEndAskedForBeforeTheCatalogIsWrittenKeepsTheOldOne)
   } cases[] = {
       {"a download the end cut short, the windows not told yet", std::nullopt, false, heardByTheEngineOnly},
       {"the end reaches the windows as a whole download completes", file, false, throughTheWindows},
+      {"the end reaches the windows while the file is read", file, true, throughTheWindows},
   };
   struct EndForgotten {
     ~EndForgotten() {
