@@ -8,8 +8,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -20,13 +22,15 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+bool AnySignalled(const std::vector<win::HANDLE>& events) {
+  return std::any_of(events.begin(), events.end(), [](const win::HANDLE& event) { return win::IsSignalled(event); });
+}
+
 // Saves the update file block by block, one progress event per block. When
 // the local file cannot be created the blocks are still read and reported.
-// An earlier run's file goes first: the completion names the local path
-// whether or not anything arrived, and an old catalog must not pass for it.
-void DownloadUpdateFile(Application* app, const std::string& requestPath, const std::string& localPath) {
-  ::unlink(localPath.c_str());
-  auto session = OpenInternet(app->m_hShutdownEvent);
+void SaveUpdateFile(Application* app, const std::vector<win::HANDLE>& cancel, const std::string& requestPath,
+                    const std::string& localPath) {
+  auto session = OpenInternet(cancel);
   if (!session) return;
   auto connection = ConnectToService(*session, CatalogServiceAddress());
   if (!connection) return;
@@ -43,6 +47,18 @@ void DownloadUpdateFile(Application* app, const std::string& requestPath, const 
   }
 }
 
+// An earlier run's file goes first: the completion names the local path
+// whether or not anything arrived, and an old catalog must not pass for it.
+// The download gives up when the control goes or the program is asked to
+// end (which must not wait for a slow service); whatever part of the file
+// came is then removed, so that no cut file is ever imported.
+void DownloadUpdateFile(Application* app, const std::string& requestPath, const std::string& localPath) {
+  ::unlink(localPath.c_str());
+  const std::vector<win::HANDLE> cancel = {app->m_hShutdownEvent, win::EndRequestedEvent()};
+  SaveUpdateFile(app, cancel, requestPath, localPath);
+  if (AnySignalled(cancel)) ::unlink(localPath.c_str());
+}
+
 }  // namespace
 
 void GetMenuInfo(const std::string& installationId, const std::string& lastUpdate,
@@ -50,7 +66,7 @@ void GetMenuInfo(const std::string& installationId, const std::string& lastUpdat
   // The caller (the program's GUI thread) blocks here: a request to end the
   // program must not wait for a slow service, so it cancels the exchange.
   const win::HANDLE& endRequested = win::EndRequestedEvent();
-  auto session = OpenInternet(endRequested);
+  auto session = OpenInternet({endRequested});
   if (!session) return;
   auto connection = ConnectToService(*session, CatalogServiceAddress());
   if (!connection) return;

@@ -15,5 +15,7 @@ void GetMenuInfo(const std::string& installationId, const std::string& lastUpdat
 // Body of the menu update thread that DownloadMenuUpdate starts: saves the
 // update file as "menuupdate.txt" in the working directory, raising
 // OnReceivingMenuUpdate per block written and OnMenuUpdateComplete once.
-// The download gives up when the control goes (its shutdown event).
+// The download gives up when the control goes (its shutdown event) or the
+// program is asked to end (win::EndRequestedEvent()); a file so cut short is
+// removed before the completion.
 DWORD MenuUpdateThreadProc(Application* app);

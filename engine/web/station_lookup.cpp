@@ -10,7 +10,7 @@ namespace {
 // `cancel` is signalled.
 bool LookUpStreamAddress(const std::string& stationName, LONG bitrateKbps, const win::HANDLE& cancel,
                          std::string* address) {
-  auto session = OpenInternet(cancel);
+  auto session = OpenInternet({cancel});
   if (!session) return false;
   auto connection = ConnectToService(*session, DirectoryServiceAddress());
   if (!connection) return false;

@@ -1,6 +1,7 @@
 #include "engine/web/web_request.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr win::DWORD kTextBlock = 5000;
 
 }  // namespace
 
-std::unique_ptr<net::HttpSession> OpenInternet(const win::HANDLE& cancel) {
+std::unique_ptr<net::HttpSession> OpenInternet(std::vector<win::HANDLE> cancel) {
   auto session = net::HttpSession::Open(kAgentName, net::InternetAccess::Preconfig);
   if (!session) session = net::HttpSession::Open(kAgentName, net::InternetAccess::Direct);
   if (session) {
@@ -21,7 +22,7 @@ std::unique_ptr<net::HttpSession> OpenInternet(const win::HANDLE& cancel) {
     timeouts.connectMs = kConnectTimeoutMs;
     timeouts.receiveMs = kReceiveTimeoutMs;
     session->SetTimeouts(timeouts);
-    session->SetCancelHandle(cancel);
+    session->SetCancelHandles(std::move(cancel));
   }
   return session;
 }

@@ -9,13 +9,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 inline constexpr char kHttpVersion10[] = "HTTP/1.0";
 inline constexpr char kHttpVersion11[] = "HTTP/1.1";
 
 // Null when neither the proxy settings nor a direct connection can be used.
-// Its requests give up as soon as `cancel` is signalled (empty: never).
-std::unique_ptr<net::HttpSession> OpenInternet(const win::HANDLE& cancel = {});
+// Its requests give up as soon as any of `cancel` is signalled (none: never).
+std::unique_ptr<net::HttpSession> OpenInternet(std::vector<win::HANDLE> cancel = {});
 
 // Null when the address cannot be connected to, at once for a name that
 // never resolves.

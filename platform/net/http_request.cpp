@@ -132,11 +132,14 @@ struct HttpRequest::Transfer {
     }
   }
 
-  bool Cancelled() const { return settings.cancel && win::IsSignalled(settings.cancel); }
+  bool Cancelled() const {
+    return std::any_of(settings.cancel.begin(), settings.cancel.end(),
+                       [](const win::HANDLE& cancel) { return win::IsSignalled(cancel); });
+  }
 
   // Runs the transfer until `done` holds or the transfer ends. Once connected,
   // the server may stay silent for at most the receive timeout while we wait.
-  // The cancel handle wakes the wait at once.
+  // The cancel handles wake the wait at once.
   template <typename Done>
   void WaitFor(Done done) {
     if (done() || finished) return;
@@ -144,9 +147,9 @@ struct HttpRequest::Transfer {
     const auto receiveLimit = std::chrono::milliseconds(settings.timeouts.receiveMs);
     std::optional<win::WakeDescriptor> wake;
     curl_waitfd cancelWait{-1, CURL_WAIT_POLLIN, 0};
-    if (settings.cancel) {
+    if (!settings.cancel.empty()) {
       wake.emplace();
-      wake->Arm({settings.cancel});
+      wake->Arm(settings.cancel);
       cancelWait.fd = wake->Descriptor();
     }
     const unsigned extraWaits = cancelWait.fd >= 0 ? 1 : 0;

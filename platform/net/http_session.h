@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace net {
 
@@ -60,9 +62,10 @@ class HttpSession {
   void SetTimeouts(const HttpTimeouts& timeouts) { timeouts_ = timeouts; }
   const HttpTimeouts& Timeouts() const { return timeouts_; }
 
-  // The requests of this session give up as soon as `cancel` is signalled
-  // (at once when it already is): they fail as a timeout would. Empty: never.
-  void SetCancelHandle(const win::HANDLE& cancel) { cancel_ = cancel; }
+  // The requests of this session give up as soon as any of `cancel` is
+  // signalled (at once when one already is): they fail as a timeout would.
+  // None: never.
+  void SetCancelHandles(std::vector<win::HANDLE> cancel) { cancel_ = std::move(cancel); }
 
   // Null when the host name is not a valid host or the port is 0. Nothing is
   // sent yet: the connection is made when a request is sent.
@@ -75,7 +78,7 @@ class HttpSession {
   std::string proxy_;    // empty: direct
   std::string noProxy_;  // hosts that bypass the proxy
   HttpTimeouts timeouts_;
-  win::HANDLE cancel_;
+  std::vector<win::HANDLE> cancel_;
 };
 
 class HttpConnection {
@@ -95,7 +98,7 @@ class HttpConnection {
   HttpConnection(const HttpSession& session, std::string host, std::uint16_t port);
   std::string agent_, proxy_, noProxy_;
   HttpTimeouts timeouts_;
-  win::HANDLE cancel_;
+  std::vector<win::HANDLE> cancel_;
   std::string host_;
   std::uint16_t port_;
 };

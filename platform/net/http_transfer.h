@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace net {
 
@@ -16,7 +17,7 @@ struct HttpTransferSettings {
   std::string agent;
   std::string proxy;  // the proxy this request goes through; empty: direct
   HttpTimeouts timeouts;
-  win::HANDLE cancel;  // the transfer gives up once it is signalled; empty: never
+  std::vector<win::HANDLE> cancel;  // the transfer gives up once one is signalled; none: never
 };
 
 // Null when the HTTP library cannot make a transfer for these settings.

@@ -1,7 +1,10 @@
 #include "player/dialogs/frmStationRefresh.h"
 
+#include "platform/win/end_request.h"
+#include "platform/win/waitable.h"
 #include "player/common/background_picture.h"
 #include "player/common/failure_report.h"
+#include "player/common/program_ending.h"
 #include "player/dialogs/update_window_look.h"
 #include "player/engine_client/engine_control.h"
 #include "player/engine_client/qt_host_loop.h"
@@ -32,6 +35,13 @@ QString IncompleteDownloadText(qint64 received, qint32 announced) {
                                        : QStringLiteral("%1 bytes").arg(received);
   return QStringLiteral("The station update was not downloaded completely (%1).").arg(amount);
 }
+
+// The process's event is set before the window's thread hears of the end, so
+// a download it cut short may complete before the end reaches the windows.
+bool EndRequested() { return ProgramEndRequested() || win::IsSignalled(win::EndRequestedEvent()); }
+
+// Raised from the reading of the file, before anything is written.
+struct ImportStopped {};
 
 }  // namespace
 
@@ -114,7 +124,17 @@ void frmStationRefresh::TolvarineStations_OnMenuUpdateComplete(const QString& st
 
 void frmStationRefresh::tmrParseFile_Timer() {
   tmrParseFile->stop();
-  ParseUpdateFile();
+  if (EndRequested())
+    DropUpdateFile();
+  else
+    ParseUpdateFile();
+  Unload();
+}
+
+void frmStationRefresh::DropUpdateFile() {
+  // Nobody waits for the new catalog once the program is ending: the old one
+  // stays whole, and the file (cut short or not) goes as an import removes it.
+  QFile::remove(m_strLocalUpdateFile);
 }
 
 void frmStationRefresh::ParseUpdateFile() {
@@ -129,6 +149,8 @@ void frmStationRefresh::ParseUpdateFile() {
   hooks.lineRead = [&] {
     // The windows stay painted and engine events are handled while the file is read.
     DoEvents();
+    // A large file takes seconds to read; the end need not wait for them.
+    if (EndRequested()) throw ImportStopped();
     if (lineProgress->LineRead()) {
       progressUpdate->setValue(lineProgress->Counter().Value());
       progressUpdate->repaint();
@@ -137,6 +159,8 @@ void frmStationRefresh::ParseUpdateFile() {
   ReportFailures(this, [&] {
     try {
       catalog_import::ImportCatalogUpdate(m_strLocalUpdateFile, m_DBLink, hooks);
+    } catch (const ImportStopped&) {
+      DropUpdateFile();
     } catch (const std::exception&) {
       // No file at all, or one shorter than the service announced, means the
       // download failed or was cut off on its way: that, not the missing file
@@ -147,7 +171,6 @@ void frmStationRefresh::ParseUpdateFile() {
       throw;
     }
   });
-  Unload();
 }
 
 void frmStationRefresh::ShowProgress(const catalog_import::ProgressCounter& progress) {

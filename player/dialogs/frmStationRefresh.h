@@ -2,7 +2,9 @@
 // size and calls exec(); when shown, the dialog downloads the file through its
 // own engine control, replaces the station catalog with the file's contents and
 // closes itself. The old catalog stays whole when anything goes wrong, and the
-// user is told why. The dialog offers no cancel.
+// user is told why. The dialog offers no cancel; an end of the program asked
+// for before the import writes cuts the download or the reading short, and
+// the dialog closes without a word.
 #pragma once
 
 #include "store/catalog_import/import_progress.h"
@@ -44,6 +46,7 @@ class frmStationRefresh : public QDialog {
   void TolvarineStations_OnMenuUpdateComplete(const QString& strUpdateFile);
   void tmrParseFile_Timer();
   void ParseUpdateFile();
+  void DropUpdateFile();
   void ShowProgress(const catalog_import::ProgressCounter& progress);
   void Unload();
 

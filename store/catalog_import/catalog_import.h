@@ -18,7 +18,8 @@ namespace catalog_import {
 struct ImportHooks {
   // The file's line count, once known, before its lines are read.
   std::function<void(qint64 lineCount)> linesCounted;
-  // After every line read.
+  // After every line read. An exception it raises ends the import before
+  // anything is written, with the old catalog whole and the file in place.
   std::function<void()> lineRead;
 };
 

@@ -158,8 +158,8 @@ class EventRecorder {
 
   // Dispatches this thread's messages until `done` holds; false when the
   // patience ran out first.
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  bool PumpUntil(const std::function<bool()>& done, int patienceMs = kPatienceMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
     for (;;) {
       win::DispatchPendingMessages();
       if (done()) return true;

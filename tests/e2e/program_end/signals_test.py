@@ -5,8 +5,10 @@ a station with REC on, its window is moved, and the signal arrives: the
 program keeps the window's place, ends with status 0, leaves nothing in the
 engine's work folder and its database intact. A TERM also ends it within
 seconds when the options dialog holds a change nobody saves (the change is
-not stored), and while the start waits for a catalog service that sends its
-reply one byte a second. None of these ends prints anything."""
+not stored), while the start waits for a catalog service that sends its
+reply one byte a second, and while the catalog update file comes a byte a
+second (the catalog the program had stays as it was, and no part of the file
+is left). None of these ends prints anything."""
 
 import os
 import signal
@@ -115,6 +117,39 @@ def term_while_the_catalog_drips(j):
     check_said_nothing(j, said_from, "a start ended while the catalog service dripped")
 
 
+def term_while_the_update_drips(j):
+    def catalog():
+        return [j.program.rows("SELECT * FROM %s ORDER BY 1" % table) for table in ("Stations", "StationInfo")]
+
+    said_from = log_size(j)
+    kept = catalog()
+    check(kept[0], "there is no catalog to keep: an earlier start did not import one")
+    place = j.program.setting("Settings", "ScreenPosition")
+    update_file = os.path.join(j.program.setting("Options", "WorkingDirectory"), "menuupdate.txt")
+    j.catalog.mode = ServiceGate.DRIP_UPDATE
+    try:
+        j.program.start(ending.station_file(j.folder, STATION), preexec_fn=ending.as_from_a_terminal)
+        wait_until('"Downloading Updates" on the screen',
+                   lambda: "Downloading Updates" in j.program.dialog_texts("Tolvarine Update"), 30)
+        wait_until("the first bytes of the update file", lambda: os.path.exists(update_file), 10)
+        time.sleep(2)
+        j.snap("downloading-updates")
+        os.kill(j.program.pid, signal.SIGTERM)
+        status = j.program.wait_for_exit(PROMPT_END_SECONDS)
+    finally:
+        j.catalog.mode = ServiceGate.PASS
+    check(status is not None, "the program still ran %d s after a TERM while the update file dripped"
+          % PROMPT_END_SECONDS)
+    check(status == 0, "the program did not end with status 0 after a TERM while the update file dripped "
+          "(status %s)" % status)
+    check(catalog() == kept, "the catalog changed when a TERM cut its update's download short")
+    check(j.program.setting("Settings", "ScreenPosition") == place,
+          "the window's place was not kept after a TERM during the update's download")
+    check(not os.path.exists(update_file), "the cut update file was left: " + update_file)
+    ending.check_left_intact(j.program, "a TERM while the update file dripped")
+    check_said_nothing(j, said_from, "a start ended while the update file dripped")
+
+
 class EndingJourney(Journey):
     """The program's ends on a desktop with a panel."""
 
@@ -128,6 +163,7 @@ def journey(j):
                lambda number=number: signal_ends_cleanly(j, number, offsets[number.name]))
     j.step("term-with-options-changed", lambda: term_with_options_changed(j))
     j.step("term-while-the-catalog-drips", lambda: term_while_the_catalog_drips(j))
+    j.step("term-while-the-update-drips", lambda: term_while_the_update_drips(j))
 
 
 if __name__ == "__main__":

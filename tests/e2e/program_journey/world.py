@@ -107,9 +107,10 @@ class ServiceGate:
     """An HTTP front on 127.0.0.1 that the program takes for the directory or
     the catalog service. It passes requests to the real service, or, when told,
     answers garbage, cuts the catalog download off half-way, sends its reply
-    one byte a second, or holds every request until it is released."""
+    one byte a second, sends only the catalog update file a byte a second, or
+    holds every request until it is released."""
 
-    PASS, GARBAGE, CUT_DOWNLOAD, DRIP = "pass", "garbage", "cut download", "drip"
+    PASS, GARBAGE, CUT_DOWNLOAD, DRIP, DRIP_UPDATE = "pass", "garbage", "cut download", "drip", "drip update"
     # A dripping reply gives up after this many bytes, whoever still listens.
     DRIP_BYTES = 90
     # A held request is passed on after this at the latest: before the engine's
@@ -135,7 +136,7 @@ class ServiceGate:
                 gate.requests.append((gate.mode, self.path))
                 gate._open.wait(gate.HOLD_SECONDS)
                 status, headers, body = gate._forward(self.path, self.headers)
-                if gate.mode == gate.DRIP:
+                if gate.mode == gate.DRIP or (gate.mode == gate.DRIP_UPDATE and b"~::~Begin" in body):
                     self._drip(status, body)
                 elif gate.mode == gate.GARBAGE:
                     self._reply(200, {"Content-Type": "text/html"}, b"\x00\xff<<<garbage>>> ]][[ File1= \r\n" * 40)

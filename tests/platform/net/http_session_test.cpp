@@ -203,7 +203,7 @@ TEST_F(HttpSessionTest, TheCancelHandleEndsAnExchangeThatWaitsOnItsServer) {
     patient.receiveMs = 600000;
     session->SetTimeouts(patient);
     const win::HANDLE cancel = win::CreateEvent(true, c.cancelFirst);
-    session->SetCancelHandle(cancel);
+    session->SetCancelHandles({cancel});
     auto exchange = std::make_shared<Exchange>();
     const win::HANDLE exchanging = win::CreateThread([session, exchange, port = server.Port()] {
       *exchange = Get(*session, "127.0.0.1", port, "/");

@@ -1,8 +1,12 @@
 // The catalog refresh dialog and the checking notice against the recording
 // stand-in for the engine: the download's progress, the import from the timer,
-// the failures, and engine events handled while the file is read.
+// the failures, engine events handled while the file is read, and the
+// program's end.
 #include "engine/application/application_interface.h"
+#include "platform/win/end_request.h"
+#include "platform/win/waitable.h"
 #include "player/common/background_picture.h"
+#include "player/common/program_ending.h"
 #include "player/dialogs/frmCheckingUpdates.h"
 #include "player/engine_client/engine_control.h"
 #include "player/window_helpers.h"
@@ -17,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -169,6 +174,58 @@ TEST_F(StationRefreshTest, FailuresKeepTheOldCatalogAndSayWhy) {
     EXPECT_EQ(Catalog(), "Jazz/Smooth:Old FM@128") << c.what;
     EXPECT_EQ(options->LastMenuRefreshDate(), kOldDate) << c.what;
     EXPECT_EQ(QFile::exists(localFile), c.content.has_value()) << c.what << ": a failed file stays";
+  }
+}
+
+// Nobody waits for a new catalog once the program is to end: the import is
+// skipped or its reading stopped, the old catalog stays and the file goes.
+TEST_F(StationRefreshTest, AnEndAskedForBeforeTheCatalogIsWrittenKeepsTheOldOne) {
+  const QByteArray file = UpdateFile("New FM~::~64~::~Jazz~::~Bebop", 3000);
+  const std::function<void()> throughTheWindows = [] { SetProgramEndRequested(true); };
+  const std::function<void()> heardByTheEngineOnly = [] { win::SetEvent(win::EndRequestedEvent()); };
+  const struct {
+    const char* what;
+    std::optional<QByteArray> delivered;  // none: the engine removed the part that came
+    bool whileReading;                    // otherwise as the download completes
+    std::function<void()> askToEnd;
+  } cases[] = {
+      {"a download the end cut short, the windows not told yet", std::nullopt, false, heardByTheEngineOnly},
+      {"the end reaches the windows as a whole download completes", file, false, throughTheWindows},
+      {"the end reaches the windows while the file is read", file, true, throughTheWindows},
+  };
+  struct EndForgotten {
+    ~EndForgotten() {
+      SetProgramEndRequested(false);
+      win::ResetEvent(win::EndRequestedEvent());
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EndForgotten forget;
+    ClearMessages();
+    fake_engine::SetCallHook([&](const fake_engine::Entry& call) {
+      if (call.name != "DownloadMenuUpdate") return;
+      QTimer::singleShot(0, [&] {
+        if (c.delivered) WriteFile(localFile, *c.delivered);
+        if (!c.whileReading) c.askToEnd();
+        fake_engine::Raise(ts::kOnMenuUpdateComplete, {localFile.toStdString()});
+      });
+    });
+    bool asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (c.whileReading && !asked && shown && Now().status == "Applying Changes") {
+        asked = true;
+        c.askToEnd();
+      }
+    });
+    watch.start(0);
+    ASSERT_TRUE(RunRefresh(kServerPath, static_cast<qint32>(file.size())));
+    watch.stop();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(Catalog().toStdString(), "Jazz/Smooth:Old FM@128");
+    EXPECT_EQ(options->LastMenuRefreshDate().toStdString(), kOldDate);
+    EXPECT_FALSE(QFile::exists(localFile));
   }
 }
 
