@@ -132,6 +132,8 @@ TEST_F(ProgramEndTest, AQuestionOpenWhenTheEndComesIsAnsweredSoThatNothingStored
     std::function<void(frmOptionsTestAccess&)> change;
     // What the box open when TERM comes says; null: only the dialog is open.
     const char* question;
+    // OK is pressed in the turn that takes the end in, after it.
+    bool okAfterTheEnd = false;
   };
   const QString missingFolder = DataHome() + QStringLiteral("/not yet made/");
   const QString otherCache = DataHome() + QStringLiteral("/other cache/");
@@ -142,6 +144,8 @@ TEST_F(ProgramEndTest, AQuestionOpenWhenTheEndComesIsAnsweredSoThatNothingStored
        "does not exist"},
       {"a move to start", [&](frmOptionsTestAccess& o) { o.CacheLocation().setText(otherCache); },
        "will be stopped"},
+      {"a folder to make after the end", [&](frmOptionsTestAccess& o) { o.CacheLocation().setText(missingFolder); },
+       nullptr, true},
   };
   OpenStore()->AppendToRecentList("Radio Lumen", 96);
   const qint32 recentCount = OpenStore()->NumHistoryStations();
@@ -176,6 +180,15 @@ TEST_F(ProgramEndTest, AQuestionOpenWhenTheEndComesIsAnsweredSoThatNothingStored
         changed = true;
         frmOptionsTestAccess access(*options);
         c.change(access);
+        if (c.okAfterTheEnd) {
+          signalled = true;
+          raise(SIGTERM);
+          // The end closes the dialog as its Cancel would; the press of OK
+          // that came with it still puts the folder question.
+          EXPECT_TRUE(PumpUntil(ProgramEndRequested, 5000)) << "the end was not taken in";
+          access.OK();
+          return;
+        }
         if (c.question) {
           QMetaObject::invokeMethod(options, [options] { frmOptionsTestAccess(*options).OK(); }, Qt::QueuedConnection);
           return;
