@@ -171,9 +171,19 @@ bool frmOptions::SaveChanges() {
 
   options.TransportCacheFiles(m_strOriginalCacheDirectory, cacheDirectory);
 
-  // A move under way when the end was asked for has finished: the program
-  // ends now, with nothing to play.
-  if (stoppedPlayer && !ProgramEndRequested()) m_link.PowerOnWithoutShowing();
+  // No events ran while the files were copied. The dialog's work is done: it
+  // goes first, so that the main window, no longer held behind it, takes in
+  // a close pressed meanwhile (the toolkit drops it while the dialog is up),
+  // and the program's end if that was asked for meanwhile.
+  bool windowCloses = false;
+  if (cacheMoves) {
+    hide();
+    windowCloses = m_link.TakeInCloseAskedWhileBlocked();
+  }
+  // The player stopped for the move stays off when the main window is to
+  // close (a close or the program's end was asked for): the program ends now,
+  // with nothing to play.
+  if (stoppedPlayer && !windowCloses) m_link.PowerOnWithoutShowing();
   g_bChangesMade = false;
   SetScreenPointer(ScreenPointer::Default);
   return true;

@@ -35,6 +35,11 @@ class PlayerLink {
   virtual void StopPlayer() = 0;
   // Powers the player on again without bringing the main window up.
   virtual void PowerOnWithoutShowing() = 0;
+  // The dialog has gone after work that ran no events (a cache move): a close
+  // of the main window pressed meanwhile is taken in, the rest of what was
+  // pressed dropped. True when the main window is to close (a close or the
+  // program's end asked for, then or before).
+  virtual bool TakeInCloseAskedWhileBlocked() = 0;
   // Plays a cached track in the main window.
   virtual void LoadCachedFile(const QDateTime& dtCacheTime, const QString& strStationWebPage,
                               const QString& strStation, qint32 lBitrate, const QString& strArtist,

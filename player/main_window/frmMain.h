@@ -91,6 +91,13 @@ class frmMain : public QWidget {
   void mnuCategory_AllClosed();
   // Closes the window now, or as soon as a start or stop under way has ended.
   void pbClose_Click();
+  // A modal dialog that held this window while it worked without letting
+  // events run (a cache move) has gone: what was pressed meanwhile reaches
+  // the window now, but only a close counts (the window manager's or the
+  // close button's); the rest is dropped, as the dialog would have dropped
+  // it. True when the window is to close (a close or the program's end was
+  // asked for, then or before).
+  bool TakeInCloseAskedWhileBlocked();
   // The display has gone: keeps the place the window's last move gave it
   // (as the unload would keep it), stops the engine stream (its tracks are
   // finished and its work files cleared) and closes the store, without the

@@ -20,6 +20,7 @@
 #include "store/options/class_options.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMoveEvent>
@@ -67,6 +68,43 @@ std::optional<std::pair<QString, qint32>> ReadStationFile(const QString& path) {
   if (!kbits) return std::nullopt;
   return std::make_pair(name, *kbits);
 }
+
+// Lets a close of the main window through and drops every other press and
+// key the main window or the dialog that just went would have had: the window
+// system's close reaches the window as an event no filter holds, the close
+// button's press and release go to the button's own widgets. Other windows
+// (the notification-area icon) get theirs as always.
+class OnlyCloseGetsThrough : public QObject {
+ public:
+  OnlyCloseGetsThrough(QWidget& mainWindow, QWidget& closeButton) : mainWindow_(mainWindow), closeButton_(closeButton) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!IsPressOrKey(event->type()) || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    const QWidget* window = widget->window();
+    if (window != &mainWindow_ && window->isVisible()) return false;
+    return widget != &closeButton_ && !closeButton_.isAncestorOf(widget);
+  }
+
+ private:
+  static bool IsPressOrKey(QEvent::Type type) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu: return true;
+      default: return false;
+    }
+  }
+
+  QWidget& mainWindow_;
+  QWidget& closeButton_;
+};
 
 }  // namespace
 
@@ -349,6 +387,14 @@ void frmMain::CarryOutPendingClose() {
 void frmMain::pbClose_Click() {
   m_bCloseRequested = true;
   CarryOutPendingClose();
+}
+
+bool frmMain::TakeInCloseAskedWhileBlocked() {
+  OnlyCloseGetsThrough filter(*this, *pbClose);
+  QCoreApplication::instance()->installEventFilter(&filter);
+  DoEvents();
+  QCoreApplication::instance()->removeEventFilter(&filter);
+  return m_bCloseRequested;
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

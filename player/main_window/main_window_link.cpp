@@ -24,6 +24,7 @@ class MainWindowLink : public PlayerLink {
     main_.pbPower->SetChecked(true);
     main_.pbPower_Click();
   }
+  bool TakeInCloseAskedWhileBlocked() override { return main_.TakeInCloseAskedWhileBlocked(); }
   void LoadCachedFile(const QDateTime& dtCacheTime, const QString& strStationWebPage, const QString& strStation,
                       qint32 lBitrate, const QString& strArtist, const QString& strTrack,
                       const QString& strFilePath) override {

@@ -49,6 +49,7 @@ class RecordingLink : public PlayerLink {
   bool PlayerIsOn() override { return playerOn; }
   void StopPlayer() override;
   void PowerOnWithoutShowing() override;
+  bool TakeInCloseAskedWhileBlocked() override { return false; }
   void LoadCachedFile(const QDateTime& dtCacheTime, const QString& strStationWebPage, const QString& strStation,
                       qint32 lBitrate, const QString& strArtist, const QString& strTrack,
                       const QString& strFilePath) override;

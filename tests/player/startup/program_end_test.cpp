@@ -1,7 +1,8 @@
 // Ending the program from outside, with the recording engine: TERM, HUP and
 // INT, and the desktop session's end (the toolkit's request to quit), take the
 // close button's way: a start or stop under way ends first, the window unloads
-// once, and only then does the program end.
+// once, and only then does the program end. A close pressed while the options
+// move the cache, when the window is held behind them, ends it too.
 #include "player/common/message_box.h"
 #include "player/common/program_ending.h"
 #include "player/startup/program_end.h"
@@ -15,8 +16,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,6 +132,8 @@ TEST_F(ProgramEndTest, AQuestionOpenWhenTheEndComesIsAnsweredSoThatNothingStored
     std::function<void(frmOptionsTestAccess&)> change;
     // What the box open when TERM comes says; null: only the dialog is open.
     const char* question;
+    // OK is pressed in the turn that takes the end in, after it.
+    bool okAfterTheEnd = false;
   };
   const QString missingFolder = DataHome() + QStringLiteral("/not yet made/");
   const QString otherCache = DataHome() + QStringLiteral("/other cache/");
@@ -139,6 +144,8 @@ TEST_F(ProgramEndTest, AQuestionOpenWhenTheEndComesIsAnsweredSoThatNothingStored
        "does not exist"},
       {"a move to start", [&](frmOptionsTestAccess& o) { o.CacheLocation().setText(otherCache); },
        "will be stopped"},
+      {"a folder to make after the end", [&](frmOptionsTestAccess& o) { o.CacheLocation().setText(missingFolder); },
+       nullptr, true},
   };
   OpenStore()->AppendToRecentList("Radio Lumen", 96);
   const qint32 recentCount = OpenStore()->NumHistoryStations();
@@ -173,6 +180,15 @@ TEST_F(ProgramEndTest, AQuestionOpenWhenTheEndComesIsAnsweredSoThatNothingStored
         changed = true;
         frmOptionsTestAccess access(*options);
         c.change(access);
+        if (c.okAfterTheEnd) {
+          signalled = true;
+          raise(SIGTERM);
+          // The end closes the dialog as its Cancel would; the press of OK
+          // that came with it still puts the folder question.
+          EXPECT_TRUE(PumpUntil(ProgramEndRequested, 5000)) << "the end was not taken in";
+          access.OK();
+          return;
+        }
         if (c.question) {
           QMetaObject::invokeMethod(options, [options] { frmOptionsTestAccess(*options).OK(); }, Qt::QueuedConnection);
           return;
@@ -197,6 +213,71 @@ TEST_F(ProgramEndTest, AQuestionOpenWhenTheEndComesIsAnsweredSoThatNothingStored
     EXPECT_EQ(store->WorkingDirectory().toStdString(), cacheFolder.toStdString());
     EXPECT_EQ(store->ScreenPosition(), QStringLiteral("%1:600").arg(left * 15));
     EXPECT_FALSE(QDir(missingFolder).exists());
+  }
+}
+
+TEST_F(ProgramEndTest, AnEndOrACloseAskedWhileTheCacheMovesEndsTheProgramOnceTheMoveHasFinished) {
+  struct Case {
+    const char* name;
+    // Asks as the settings reach the engine, right before the files are
+    // copied (no events run until the copy has ended).
+    std::function<void(frmMain&)> ask;
+  };
+  const Case cases[] = {
+      {"TERM", [](frmMain&) {
+         raise(SIGTERM);
+         EXPECT_TRUE(PumpUntil(ProgramEndRequested, 5000)) << "the end was not taken in";
+       }},
+      // The window system hands the press over once events run again.
+      {"the close button", [](frmMain& main) {
+         QMetaObject::invokeMethod(&main, [&main] {
+           auto* close = main.findChild<QWidget*>(QStringLiteral("pbClose"));
+           QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, close->mapTo(&main, close->rect().center()));
+         }, Qt::QueuedConnection);
+       }},
+  };
+  OpenStore()->AppendToRecentList("Radio Lumen", 96);
+  int left = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetProgramEndRequested(false);
+    left += 10;
+    const QString otherCache = DataHome() + QStringLiteral("/cache %1/").arg(left);
+    QDir().mkpath(otherCache);
+    ASSERT_TRUE(LoadMainWindow());
+    ProgramEnd end;
+    TerminationSignals endSignals;
+    QObject::connect(&endSignals, &TerminationSignals::EndRequested, &end, &ProgramEnd::RequestEnd);
+    end.SetMainWindow(&Main());
+    Main().move(left, 40);
+
+    // The settings reach the engine right before the move.
+    std::size_t askedAt = 0;
+    fake_engine::SetCallHook([&](const fake_engine::Entry& call) {
+      if (call.name != "SetWorkingDirectory" || askedAt) return;
+      askedAt = fake_engine::CallNames().size();
+      c.ask(Main());
+    });
+    QTimer::singleShot(0, [&] {
+      auto* options = qobject_cast<frmOptions*>(QApplication::activeModalWidget());
+      ASSERT_NE(options, nullptr);
+      frmOptionsTestAccess access(*options);
+      access.CacheLocation().setText(otherCache);
+      access.OK();  // "will be stopped": OK
+    });
+    Click("pbOptions");
+    ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); })) << "the program runs on after the move";
+    fake_engine::SetCallHook(nullptr);
+
+    ASSERT_GT(askedAt, 0u);
+    const Names calls = fake_engine::CallNames();
+    const Names after(calls.begin() + static_cast<std::ptrdiff_t>(askedAt), calls.end());
+    for (const char* start : {"RequestStationURL", "StartStream"}) {
+      EXPECT_EQ(std::count(after.begin(), after.end(), start), 0) << start << " after the move";
+    }
+    auto store = OpenStore();
+    EXPECT_EQ(store->WorkingDirectory().toStdString(), otherCache.toStdString());
+    EXPECT_EQ(store->ScreenPosition(), QStringLiteral("%1:600").arg(left * 15));
   }
 }
 

@@ -10,13 +10,37 @@
 #include "store/files/file_helpers.h"
 #include "store/options/class_options.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 
 namespace player {
+
+namespace {
+
+// A failure naming the window left open, which is then closed from the loop
+// (its own close may ask a question, which the next look closes in turn).
+void FailAndClose(QWidget& open, const QString& click, qint64 elapsedMs) {
+  const auto* box = qobject_cast<QMessageBox*>(&open);
+  ADD_FAILURE() << "the window \"" << (box ? box->text() : open.windowTitle()).toStdString() << "\" was still open "
+                << QString::number(elapsedMs / 1000.0, 'f', 1).toStdString() << " s after the click on "
+                << click.toStdString() << ": it is closed";
+  QMetaObject::invokeMethod(&open, [&open] {
+    if (auto* dialog = qobject_cast<QDialog*>(&open)) {
+      dialog->reject();
+    } else {
+      open.close();
+    }
+  }, Qt::QueuedConnection);
+}
+
+}  // namespace
 
 void MainWindowFixture::SetUp() {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -102,6 +126,18 @@ void MainWindowFixture::Click(const QString& name) {
   ImageButton* button = Button(name);
   ASSERT_NE(button, nullptr) << name.toStdString();
   if (button->Style() != ImageButton::kStylePush) button->SetChecked(!button->Checked());
+  // A window the click opened that nothing answers would hold the click, and
+  // the test, until the runner kills it: after a while each one still open
+  // is a failure, and is closed.
+  QTimer guard;
+  guard.setInterval(kClickWindowsMs);
+  QElapsedTimer clicked;
+  clicked.start();
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    guard.setInterval(200);
+    if (QWidget* open = QApplication::activeModalWidget()) FailAndClose(*open, name, clicked.elapsed());
+  });
+  guard.start();
   emit button->Click();
 }
 

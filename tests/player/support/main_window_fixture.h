@@ -84,7 +84,9 @@ class MainWindowFixture : public ::testing::Test {
   // Controls by name ("pbPower", "lblMessage", "pbVolLevel3", ...).
   ImageButton* Button(const QString& name) const;
   QLabel* Label(const QString& name) const;
-  // Clicks a button as the user does: a toggle flips first, then Click.
+  // Clicks a button as the user does: a toggle flips first, then Click. A
+  // window the click opened and left open this long is a failure, and closed.
+  static constexpr int kClickWindowsMs = 8000;
   void Click(const QString& name);
 
   // Lets the event loop run for a while, or until the condition holds.
