@@ -227,7 +227,7 @@ class Desktop:
         """(x, y, width, height) of the largest shown window of process `pid` named `title`, as the
         X server has it (a program hears of a window manager's move only at the move's end)."""
         try:
-            found = self.xdotool("search", "--onlyvisible", "--pid", pid, "--name", title).split()
+            found = self.xdotool("search", "--all", "--onlyvisible", "--pid", pid, "--name", title).split()
         except RuntimeError:  # xdotool fails a search that finds nothing
             found = []
         windows = []
