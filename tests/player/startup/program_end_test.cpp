@@ -5,6 +5,7 @@
 // move the cache, when the window is held behind them, ends it too.
 #include "player/common/message_box.h"
 #include "player/common/program_ending.h"
+#include "player/controls/image_button.h"
 #include "player/startup/program_end.h"
 #include "player/startup/termination_signals.h"
 #include "tests/player/dialogs/options_test_access.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -28,6 +30,14 @@ namespace player {
 namespace {
 
 using Names = std::vector<std::string>;
+
+// A click on `control` of the top-level `window`, as the window system hands
+// it over: once events run (the toolkit drops it while a modal dialog is up).
+void ClickOnceEventsRun(QWidget& window, QWidget* control) {
+  QMetaObject::invokeMethod(&window, [&window, control] {
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, control->mapTo(&window, control->rect().center()));
+  }, Qt::QueuedConnection);
+}
 
 class ProgramEndTest : public MainWindowFixture {
  protected:
@@ -229,12 +239,7 @@ TEST_F(ProgramEndTest, AnEndOrACloseAskedWhileTheCacheMovesEndsTheProgramOnceThe
          EXPECT_TRUE(PumpUntil(ProgramEndRequested, 5000)) << "the end was not taken in";
        }},
       // The window system hands the press over once events run again.
-      {"the close button", [](frmMain& main) {
-         QMetaObject::invokeMethod(&main, [&main] {
-           auto* close = main.findChild<QWidget*>(QStringLiteral("pbClose"));
-           QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, close->mapTo(&main, close->rect().center()));
-         }, Qt::QueuedConnection);
-       }},
+      {"the close button", [](frmMain& main) { ClickOnceEventsRun(main, main.findChild<QWidget*>("pbClose")); }},
   };
   OpenStore()->AppendToRecentList("Radio Lumen", 96);
   int left = 10;
@@ -279,6 +284,45 @@ TEST_F(ProgramEndTest, AnEndOrACloseAskedWhileTheCacheMovesEndsTheProgramOnceThe
     EXPECT_EQ(store->WorkingDirectory().toStdString(), otherCache.toStdString());
     EXPECT_EQ(store->ScreenPosition(), QStringLiteral("%1:600").arg(left * 15));
   }
+}
+
+TEST_F(ProgramEndTest, AfterACacheMoveTheMainWindowTakesOnlyACloseAndOtherWindowsTheirPresses) {
+  OpenStore()->AppendToRecentList("Radio Lumen", 96);
+  const QString otherCache = DataHome() + QStringLiteral("/moved cache/");
+  QDir().mkpath(otherCache);
+  ASSERT_TRUE(LoadMainWindow());
+  QPushButton otherWindow(QStringLiteral("Another window"));
+  otherWindow.show();
+  int otherWindowClicks = 0;
+  QObject::connect(&otherWindow, &QPushButton::clicked, [&] { ++otherWindowClicks; });
+
+  // Both presses reach the windows once events run again, after the copy.
+  std::size_t askedAt = 0;
+  fake_engine::SetCallHook([&](const fake_engine::Entry& call) {
+    if (call.name != "SetWorkingDirectory" || askedAt) return;
+    askedAt = fake_engine::CallNames().size();
+    ClickOnceEventsRun(Main(), Main().findChild<QWidget*>("pbMinimize"));
+    ClickOnceEventsRun(otherWindow, &otherWindow);
+  });
+  QTimer::singleShot(0, [&] {
+    auto* options = qobject_cast<frmOptions*>(QApplication::activeModalWidget());
+    ASSERT_NE(options, nullptr);
+    frmOptionsTestAccess access(*options);
+    access.CacheLocation().setText(otherCache);
+    access.OK();  // "will be stopped": OK
+  });
+  Click("pbOptions");
+  fake_engine::SetCallHook(nullptr);
+
+  ASSERT_GT(askedAt, 0u);
+  EXPECT_EQ(otherWindowClicks, 1) << "the other window did not get the press made during the move";
+  EXPECT_TRUE(Main().isVisible() && !Main().isMinimized()) << "the main window took a press made during the move";
+  EXPECT_TRUE(PumpUntil([&] {
+    const Names calls = fake_engine::CallNames();
+    return std::find(calls.begin() + static_cast<std::ptrdiff_t>(askedAt), calls.end(), "RequestStationURL") !=
+           calls.end();
+  })) << "the player stopped for the move was not switched on again";
+  EXPECT_TRUE(MainAlive());
 }
 
 TEST(TerminationSignals, ASignalIgnoredAtStartStaysIgnored) {
