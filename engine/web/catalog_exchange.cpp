@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -21,10 +20,6 @@ constexpr win::DWORD kDownloadBlock = 10000;
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-bool AnySignalled(const std::vector<win::HANDLE>& events) {
-  return std::any_of(events.begin(), events.end(), [](const win::HANDLE& event) { return win::IsSignalled(event); });
-}
 
 // Saves the update file block by block, one progress event per block. When
 // the local file cannot be created the blocks are still read and reported.
@@ -56,7 +51,7 @@ void DownloadUpdateFile(Application* app, const std::string& requestPath, const 
   ::unlink(localPath.c_str());
   const std::vector<win::HANDLE> cancel = {app->m_hShutdownEvent, win::EndRequestedEvent()};
   SaveUpdateFile(app, cancel, requestPath, localPath);
-  if (AnySignalled(cancel)) ::unlink(localPath.c_str());
+  if (win::IsAnySignalled(cancel)) ::unlink(localPath.c_str());
 }
 
 }  // namespace

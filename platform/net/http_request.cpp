@@ -132,10 +132,7 @@ struct HttpRequest::Transfer {
     }
   }
 
-  bool Cancelled() const {
-    return std::any_of(settings.cancel.begin(), settings.cancel.end(),
-                       [](const win::HANDLE& cancel) { return win::IsSignalled(cancel); });
-  }
+  bool Cancelled() const { return win::IsAnySignalled(settings.cancel); }
 
   // Runs the transfer until `done` holds or the transfer ends. Once connected,
   // the server may stay silent for at most the receive timeout while we wait.

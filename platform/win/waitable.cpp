@@ -126,6 +126,13 @@ bool IsSignalled(const HANDLE& object) {
   return object->IsSignalledLocked();
 }
 
+bool IsAnySignalled(const std::vector<HANDLE>& objects) {
+  for (const HANDLE& object : objects) {
+    if (IsSignalled(object)) return true;
+  }
+  return false;
+}
+
 DWORD WaitForSingleObject(const HANDLE& object, DWORD milliseconds) {
   return WaitObjects(1, &object, false, milliseconds, false);
 }

@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace win {
 
@@ -38,6 +39,8 @@ bool SetEvent(const HANDLE& event);
 bool ResetEvent(const HANDLE& event);
 // Poll without waiting (does not consume an auto-reset event).
 bool IsSignalled(const HANDLE& object);
+// The same for any one of `objects`.
+bool IsAnySignalled(const std::vector<HANDLE>& objects);
 
 // Plain waits. Return WAIT_OBJECT_0 + index, WAIT_TIMEOUT or WAIT_FAILED.
 DWORD WaitForSingleObject(const HANDLE& object, DWORD milliseconds);

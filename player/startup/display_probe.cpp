@@ -29,9 +29,11 @@ bool SocketHungUp(int socket, int waitMs, bool& readable) {
 }  // namespace
 
 bool OpenDisplayProbe(const std::string& display) {
+  // Asked for the screen number, the connection fails for a screen the
+  // display does not have (":0.7" of a display of one screen), which the
+  // toolkit would answer with an abort.
   int screen = 0;
   xcb_connection_t* probe = xcb_connect(display.c_str(), &screen);
-  // A screen the display does not have is no display to use either.
   if (xcb_connection_has_error(probe)) {
     xcb_disconnect(probe);
     return false;
