@@ -93,37 +93,44 @@ def record_folder_outcome(j, st):
     wait_until("the live broadcast plays again", j.program.playing_live, 15)
 
 
-LOCK_SECONDS = 5
+ASK_SECONDS = 4
+# The lock is held until the test lets it go (or, should the test die, for a
+# minute at most): an answer that comes back meanwhile came from a window that
+# kept running its events while the database was locked, however loaded the
+# machine is.
 HOLD_LOCK = """
-import sqlite3, sys, time
+import select, sqlite3, sys
 db = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=10)
 db.execute("BEGIN EXCLUSIVE")
 print("locked", flush=True)
-time.sleep(float(sys.argv[2]))
+select.select([sys.stdin], [], [], 60)
 db.execute("COMMIT")
 """
 
 
 def database_locked(j):
-    """Another process holds the database for a few seconds while the user sets the volume."""
+    """Another process holds the database while the user sets the volume."""
     level = 6
-    holder = subprocess.Popen([sys.executable, "-c", HOLD_LOCK, j.program.database_path(), str(LOCK_SECONDS)],
-                              stdout=subprocess.PIPE, text=True)
+    holder = subprocess.Popen([sys.executable, "-c", HOLD_LOCK, j.program.database_path()],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     try:
         check(holder.stdout.readline().strip() == "locked", "the database could not be locked from outside")
-        locked_at = time.monotonic()
+        asked_at = time.monotonic()
         j.program.press("pbVolLevel%d" % level)
         answers = []
-        while time.monotonic() - locked_at < LOCK_SECONDS - 1:
+        while time.monotonic() - asked_at < ASK_SECONDS:
             answers.append(j.program.screen.answer_time())
             time.sleep(0.2)
         print("  the window answered in %s s while the database was locked" % ", ".join(
             "%.2f" % a if a is not None else "-" for a in answers), flush=True)
-        check(None not in answers and max(answers) < 1.0,
-              "the window did not answer within a second while the database was locked: %s" % answers)
+        # A window held by the lock does not answer at all: the accessibility
+        # call gives up after its own 4 s.
+        check(None not in answers, "the window did not answer while the database was locked: %s" % answers)
+        check(holder.poll() is None, "the database was let go before the window was asked")
         j.snap("while-locked")
     finally:
-        holder.wait(timeout=LOCK_SECONDS + 10)
+        holder.stdin.close()
+        holder.wait(timeout=20)
     wait_until("the volume chosen while the database was locked is stored",
                lambda: j.program.setting("Settings", "CurrentVolumeLevel") == (level + 1) * 10, 10)
     still_running(j)
