@@ -39,6 +39,18 @@ void ClickOnceEventsRun(QWidget& window, QWidget* control) {
   }, Qt::QueuedConnection);
 }
 
+// In the options the next click opens: another cache folder, OK, and OK to
+// "will be stopped", so that the files move before the click returns.
+void ChooseCacheFolderOnceOptionsOpen(const QString& folder) {
+  QTimer::singleShot(0, [folder] {
+    auto* options = qobject_cast<frmOptions*>(QApplication::activeModalWidget());
+    ASSERT_NE(options, nullptr);
+    frmOptionsTestAccess access(*options);
+    access.CacheLocation().setText(folder);
+    access.OK();
+  });
+}
+
 class ProgramEndTest : public MainWindowFixture {
  protected:
   void SetUp() override {
@@ -263,13 +275,7 @@ TEST_F(ProgramEndTest, AnEndOrACloseAskedWhileTheCacheMovesEndsTheProgramOnceThe
       askedAt = fake_engine::CallNames().size();
       c.ask(Main());
     });
-    QTimer::singleShot(0, [&] {
-      auto* options = qobject_cast<frmOptions*>(QApplication::activeModalWidget());
-      ASSERT_NE(options, nullptr);
-      frmOptionsTestAccess access(*options);
-      access.CacheLocation().setText(otherCache);
-      access.OK();  // "will be stopped": OK
-    });
+    ChooseCacheFolderOnceOptionsOpen(otherCache);
     Click("pbOptions");
     ASSERT_TRUE(PumpUntil([this] { return !MainAlive(); })) << "the program runs on after the move";
     fake_engine::SetCallHook(nullptr);
@@ -304,13 +310,7 @@ TEST_F(ProgramEndTest, AfterACacheMoveTheMainWindowTakesOnlyACloseAndOtherWindow
     ClickOnceEventsRun(Main(), Main().findChild<QWidget*>("pbMinimize"));
     ClickOnceEventsRun(otherWindow, &otherWindow);
   });
-  QTimer::singleShot(0, [&] {
-    auto* options = qobject_cast<frmOptions*>(QApplication::activeModalWidget());
-    ASSERT_NE(options, nullptr);
-    frmOptionsTestAccess access(*options);
-    access.CacheLocation().setText(otherCache);
-    access.OK();  // "will be stopped": OK
-  });
+  ChooseCacheFolderOnceOptionsOpen(otherCache);
   Click("pbOptions");
   fake_engine::SetCallHook(nullptr);
 
