@@ -104,7 +104,8 @@ class DisplayRelay:
 
     # --- start and stop -----------------------------------------------------------------
 
-    def __enter__(self):
+    def start(self):
+        """Starts relaying on a display number of its own (`display`)."""
         self._number = HeldDisplayNumber().__enter__()
         self.display = self._number.name
         # Programs try the abstract socket of the display first, then its file.
@@ -121,7 +122,8 @@ class DisplayRelay:
         self._thread.start()
         return self
 
-    def __exit__(self, *failure):
+    def stop(self):
+        """Cuts what is still connected, stops, and lets the display number go."""
         self._ending = True
         self._wake_write.send(b"!")
         self._thread.join(10)
@@ -131,7 +133,6 @@ class DisplayRelay:
         self._wake_write.close()
         os.remove(socket_path(self._number.number))
         self._number.__exit__()
-        return False
 
     # --- the relay's thread -------------------------------------------------------------
 

@@ -143,7 +143,7 @@ class LostDisplayJourney(Journey):
 
     def stop_relay(self):
         if self.relay is not None:
-            self.relay.__exit__(None, None, None)
+            self.relay.stop()
             self.relay = None
 
     def __exit__(self, *failure):
@@ -183,7 +183,7 @@ def relay_the_display(j, kind, run_number):
     j.plugin_scan = None
     if kind not in ("start", "media-check"):
         return
-    j.relay = DisplayRelay(j.desktop.display).__enter__()
+    j.relay = DisplayRelay(j.desktop.display).start()
     j.program.extra["DISPLAY"] = j.relay.display
     if kind == "start":
         j.relay.cut_at(TOOLKIT_CONNECTION, start_cut(run_number)[1])
